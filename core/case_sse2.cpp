@@ -94,8 +94,8 @@ SSE2_FUNCTION inline unsigned DoubleByteBits(const unsigned char* block, __m128i
 // 0xFF in each byte whose bit is set in `bits`.
 SSE2_FUNCTION inline __m128i BitsToBytes(unsigned bits)
 {
-    const __m128i spread = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(bits & 0xFF)),
-                                              _mm_set1_epi8(static_cast<char>(bits >> 8)));
+    const __m128i spread =
+        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(bits & 0xFF)), _mm_set1_epi8(static_cast<char>(bits >> 8)));
     const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
 }
@@ -139,7 +139,8 @@ bool HasSse2Path()
 #endif
 }
 
-SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length,
+                                              const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr)
         return HasAsciiLeadByte(leadBytes) ? CountLowercasePortable(text, length, leadBytes)

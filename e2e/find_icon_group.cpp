@@ -15,25 +15,27 @@ struct IconGroupHeader {
 };
 #pragma pack(pop)
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::printf("usage: find_icon_group FILE ID\n");
         return 2;
     }
     // As a data file, so that a 32-bit program can be looked into from this 64-bit helper.
     HMODULE file = LoadLibraryExA(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!file) return fail("LoadLibraryEx");
+    if (!file)
+        return fail("LoadLibraryEx");
     int id = std::atoi(argv[2]);
-    HRSRC found = FindResourceA(file, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    HRSRC found = FindResourceA(file, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
     if (!found) {
         std::printf("icon group %d: absent\n", id);
         return 0;
     }
-    const IconGroupHeader *group = static_cast<const IconGroupHeader *>(LockResource(LoadResource(file, found)));
+    const IconGroupHeader* group = static_cast<const IconGroupHeader*>(LockResource(LoadResource(file, found)));
     std::printf("icon group %d: %u images\n", id, group->count);
-    const IconGroupEntry *entry = reinterpret_cast<const IconGroupEntry *>(group + 1);
+    const IconGroupEntry* entry = reinterpret_cast<const IconGroupEntry*>(group + 1);
     for (WORD i = 0; i < group->count; ++i) {
         bool image_present = FindResourceA(file, MAKEINTRESOURCEA(entry[i].id), MAKEINTRESOURCEA(3)) != nullptr;
         std::printf("image %u: %ux%u %u bits%s\n", entry[i].id, entry[i].width ? entry[i].width : 256,

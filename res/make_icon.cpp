@@ -1,7 +1,7 @@
 // Turns the text picture res/icon.txt into a Windows icon file: one 32 x 32 image, 16 colours (4 bits a pixel).
 // Usage: make_icon icon.txt out.ico
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,10 +10,10 @@ namespace {
 constexpr int side = 32;
 
 // The 16 colours of the standard Windows palette, as blue, green, red.
-const unsigned char palette[16][3] = {
-    {0, 0, 0},       {0, 0, 128},     {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255},  {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},     {255, 0, 255},   {255, 255, 0},  {255, 255, 255}};
+const unsigned char palette[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
+                                      {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
+                                      {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                                      {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
 void Put16(std::vector<unsigned char>& out, unsigned value)
 {
@@ -61,8 +61,8 @@ std::vector<unsigned char> MakeIcon(const std::vector<std::string>& rows)
     Put16(out, 1);
     Put16(out, 1);
     out.insert(out.end(), {side, side, 16, 0}); // width, height, colours, reserved
-    Put16(out, 1);                               // planes
-    Put16(out, 4);                               // bits per pixel
+    Put16(out, 1); // planes
+    Put16(out, 4); // bits per pixel
     Put32(out, imageBytes);
     Put32(out, 6 + 16);
     Put32(out, 40); // BITMAPINFOHEADER; the height counts the colour and the mask halves

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# One C++ style for the whole tree, the one .clang-format describes.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 cmake --preset host
 cmake --build --preset host
 # Building win32 also configures and builds win64: the 64-bit twin and the end-to-end helpers.

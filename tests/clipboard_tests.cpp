@@ -107,7 +107,8 @@ TEST_F(Clipboard, WritesOneTerminatedBlockInPlaceOfEverything)
 TEST_F(Clipboard, WriterPreparesItsBlockBeforeOpening)
 {
     EXPECT_EQ(WriteClipboardText("x", 1, owner), 1);
-    EXPECT_EQ(Calls(), "GlobalAlloc GlobalLock GlobalUnlock OpenClipboard EmptyClipboard SetClipboardData CloseClipboard ");
+    EXPECT_EQ(Calls(),
+              "GlobalAlloc GlobalLock GlobalUnlock OpenClipboard EmptyClipboard SetClipboardData CloseClipboard ");
 }
 
 TEST_F(Clipboard, WriterFailuresBeforeEmptyingKeepTheClipboard)

@@ -92,6 +92,7 @@ std::string AllHighBytes()
     return bytes;
 }
 
+// clang-format off
 const Case cases[] = {
     {"empty", "", false, 0, false, ""},
     {"lone small letter", "q", false, 1, true, "Q"},
@@ -119,6 +120,7 @@ const Case cases[] = {
     {"lead byte as trail byte", "\x83\x83" "a", true, 1, false, "\x83\x83" "A"},
     {"high bytes that are not lead bytes", "\xA0" "a\xA1" "b", true, 2, false, "\xA0" "A\xA1" "B"},
 };
+// clang-format on
 
 void PrintTo(const Case& c, std::ostream* out)
 {
@@ -160,7 +162,7 @@ TEST(IsMostlyLowercase, MoreThanHalfRoundedDown)
     const struct {
         std::int32_t length, lowercase;
         bool mostly;
-    } table[] = {{0, 0, false}, {1, 0, false}, {1, 1, true}, {4, 2, false}, {4, 3, true},
+    } table[] = {{0, 0, false}, {1, 0, false}, {1, 1, true},  {4, 2, false}, {4, 3, true},
                  {7, 3, false}, {7, 4, true},  {8, 4, false}, {8, 5, true}};
     for (const auto& row : table)
         EXPECT_EQ(IsMostlyLowercase(row.length, row.lowercase), row.mostly) << row.length << " " << row.lowercase;
@@ -194,7 +196,8 @@ TEST(FastPaths, AgreeWithTheRuleAtEveryLengthAndAlignment)
                     std::string buffer = pool;
                     auto* bytes = reinterpret_cast<unsigned char*>(&buffer[offset]);
                     const auto n = static_cast<std::int32_t>(length);
-                    ASSERT_EQ(path.count(bytes, n, leadBytes), lowercase) << path.name << " " << offset << "+" << length;
+                    ASSERT_EQ(path.count(bytes, n, leadBytes), lowercase)
+                        << path.name << " " << offset << "+" << length;
                     path.invert(bytes, n, leadBytes);
                     ASSERT_EQ(buffer.substr(offset, length), expected) << path.name << " " << offset << "+" << length;
                     ASSERT_EQ(buffer.substr(offset + length), pool.substr(offset + length)) << "wrote past the text";

@@ -43,6 +43,7 @@ struct Outcome {
     std::string after; // CF_TEXT afterwards; empty when the clipboard is left without text
 };
 
+// clang-format off
 const Outcome outcomes[] = {
     {"typical text", true, Block("tHE qUICK bROWN fOX"), {}, 0, false, false, {}, Block("The Quick Brown Fox")},
     {"mostly lowercase, No", true, Block("Hello world"), {IDNO}, 0, false, false, {{question, questionStyle}},
@@ -64,6 +65,7 @@ const Outcome outcomes[] = {
     {"double-byte text, single-byte code page", true, Block("\x83\x41\x83\x43\x83\x45 aBC"), {}, 0, false, false, {},
      Block("\x83\x61\x83\x63\x83\x65 Abc")},
 };
+// clang-format on
 
 void PrintTo(const Outcome& outcome, std::ostream* out)
 {
