@@ -1,5 +1,7 @@
 // The simulated desktop behind the stand-in: one clipboard, global memory blocks with real sizes, windows
 // with their procedures, a message queue and message boxes, all in this process and steered by tests.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -14,6 +16,7 @@ struct Block {
     std::unique_ptr<unsigned char[]> bytes; // exactly `size` bytes, so a sanitizer sees any overrun
     SIZE_T size;
     int locks;
+    bool moveable; // Windows takes only moveable blocks onto the clipboard
 };
 
 struct Window {
@@ -21,12 +24,22 @@ struct Window {
     WNDPROC procedure;
 };
 
+// Handles are never reused, not even across desktops, so a handle kept from an earlier test names nothing.
+std::uintptr_t nextHandle = 0x1000;
+
 struct Desktop {
     std::map<std::uintptr_t, Block> blocks;
-    std::uintptr_t nextHandle = 0x1000;
     std::map<UINT, HGLOBAL> clipboard;
+    // Formats Windows made from a placed text format when a program asked for them.
+    std::map<UINT, HGLOBAL> derived;
+    DWORD sequence = 0x100;
     bool open = false;
+    HWND openedBy = nullptr;
     bool emptiedSinceOpen = false;
+    HWND owner = nullptr;
+    std::map<SystemFunction, Availability> systemFunctions;
+    std::string placeWhileBoxIsUp;
+    bool placeDuringNextBox = false;
     int holdAttempts = 0;
     int openAttempts = 0;
     std::map<FailingCall, bool> failNext;
@@ -48,7 +61,7 @@ Desktop desktop;
 
 std::uintptr_t NewHandle()
 {
-    return desktop.nextHandle += 0x10;
+    return nextHandle += 0x10;
 }
 
 bool Fails(FailingCall call, const char* name)
@@ -65,7 +78,7 @@ Block* FindBlock(HGLOBAL handle)
     return found == desktop.blocks.end() ? nullptr : &found->second;
 }
 
-HGLOBAL NewBlock(SIZE_T size, bool zeroed)
+HGLOBAL NewBlock(SIZE_T size, bool zeroed, bool moveable)
 {
     const std::uintptr_t handle = NewHandle();
     Block& block = desktop.blocks[handle];
@@ -74,14 +87,89 @@ HGLOBAL NewBlock(SIZE_T size, bool zeroed)
     std::memset(block.bytes.get(), zeroed ? 0 : 0xCD, size);
     block.size = size;
     block.locks = 0;
+    block.moveable = moveable;
     return reinterpret_cast<HGLOBAL>(handle);
 }
 
 void FreeClipboardBlocks()
 {
-    for (const auto& entry : desktop.clipboard)
+    for (auto* formats : {&desktop.clipboard, &desktop.derived}) {
+        for (const auto& entry : *formats)
+            desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
+        formats->clear();
+    }
+}
+
+// Another program places a block beside what is there; what Windows derived before is dropped, and the
+// sequence number moves on.
+void PlaceAsAnotherProgram(UINT format, HGLOBAL handle)
+{
+    desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(desktop.clipboard[format]));
+    for (const auto& entry : desktop.derived)
         desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
-    desktop.clipboard.clear();
+    desktop.derived.clear();
+    desktop.clipboard[format] = handle;
+    ++desktop.sequence;
+}
+
+HGLOBAL BlockOf(const std::string& bytes)
+{
+    HGLOBAL handle = NewBlock(bytes.size(), true, true);
+    std::memcpy(FindBlock(handle)->bytes.get(), bytes.data(), bytes.size());
+    return handle;
+}
+
+bool IsTextFormat(UINT format)
+{
+    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
+}
+
+// The text format placed, when there is one; Windows derives the other text formats and CF_LOCALE from it.
+UINT PlacedTextFormat()
+{
+    for (UINT format : {CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT})
+        if (desktop.clipboard.count(format))
+            return format;
+    return 0;
+}
+
+// The placed text, as code units up to the first zero: bytes for CF_TEXT and CF_OEMTEXT, UTF-16 otherwise.
+std::vector<unsigned> PlacedTextUnits(UINT format)
+{
+    const Block* block = FindBlock(desktop.clipboard[format]);
+    std::vector<unsigned> units;
+    const SIZE_T unitBytes = format == CF_UNICODETEXT ? 2 : 1;
+    for (SIZE_T at = 0; at + unitBytes <= block->size; at += unitBytes) {
+        const unsigned unit = unitBytes == 1 ? block->bytes[at] : block->bytes[at] | block->bytes[at + 1] << 8;
+        if (unit == 0)
+            break;
+        units.push_back(unit);
+    }
+    return units;
+}
+
+// Windows converts through the code pages; here the ANSI and OEM code pages are Latin-1, and characters
+// beyond them become "?" as in any conversion to a single-byte code page.
+HGLOBAL DeriveTextFormat(UINT format)
+{
+    const UINT placed = PlacedTextFormat();
+    std::string bytes;
+    for (unsigned unit : PlacedTextUnits(placed)) {
+        if (format == CF_UNICODETEXT) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        } else {
+            bytes += static_cast<char>(unit < 0x100 ? unit : '?');
+        }
+    }
+    bytes.append(format == CF_UNICODETEXT ? 2 : 1, '\0');
+    return BlockOf(bytes);
+}
+
+bool IsAvailable(UINT format)
+{
+    return desktop.clipboard.count(format) != 0 ||
+        ((IsTextFormat(format) || format == CF_LOCALE) && PlacedTextFormat() != 0);
 }
 
 Window* FindWindow(HWND handle)
@@ -99,6 +187,41 @@ void DestroyWindow(HWND handle)
     window->record.alive = false;
 }
 
+// Windows refuses a handle that names no window; null is allowed and means "no window".
+bool IsNullOrWindow(HWND handle)
+{
+    return handle == nullptr || FindWindow(handle) != nullptr;
+}
+
+Availability AvailabilityOf(SystemFunction function)
+{
+    auto found = desktop.systemFunctions.find(function);
+    return found == desktop.systemFunctions.end() ? Availability::Answers : found->second;
+}
+
+DWORD WINAPI GetClipboardSequenceNumber()
+{
+    desktop.calls.push_back("GetClipboardSequenceNumber");
+    return AvailabilityOf(SystemFunction::GetClipboardSequenceNumber) == Availability::Answers ? desktop.sequence : 0;
+}
+
+BOOL WINAPI IsProcessorFeaturePresent(DWORD feature)
+{
+    return feature == PF_XMMI64_INSTRUCTIONS_AVAILABLE &&
+        AvailabilityOf(SystemFunction::IsProcessorFeaturePresent) == Availability::Answers;
+}
+
+bool SameName(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+const HMODULE user32 = reinterpret_cast<HMODULE>(0x7E410000);
+const HMODULE kernel32 = reinterpret_cast<HMODULE>(0x7C800000);
+
 } // namespace
 
 // Test controls
@@ -113,10 +236,14 @@ void ResetDesktop()
 
 void PutClipboardBlock(UINT format, const std::string& bytes)
 {
-    desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(desktop.clipboard[format]));
-    HGLOBAL handle = NewBlock(bytes.size(), true);
-    std::memcpy(FindBlock(handle)->bytes.get(), bytes.data(), bytes.size());
-    desktop.clipboard[format] = handle;
+    PlaceAsAnotherProgram(format, BlockOf(bytes));
+}
+
+void PutClipboardFill(UINT format, SIZE_T size, char fill)
+{
+    HGLOBAL handle = NewBlock(size, false, true);
+    std::memset(FindBlock(handle)->bytes.get(), fill, size);
+    PlaceAsAnotherProgram(format, handle);
 }
 
 std::string ClipboardBlock(UINT format)
@@ -134,6 +261,29 @@ std::vector<UINT> ClipboardFormats()
     for (const auto& entry : desktop.clipboard)
         formats.push_back(entry.first);
     return formats;
+}
+
+DWORD ClipboardSequence()
+{
+    return desktop.sequence;
+}
+
+void PlaceTextWhileBoxIsUp(const std::string& bytes)
+{
+    desktop.placeWhileBoxIsUp = bytes;
+    desktop.placeDuringNextBox = true;
+}
+
+void MakeSystemFunction(SystemFunction function, Availability availability)
+{
+    desktop.systemFunctions[function] = availability;
+}
+
+HWND CreateOwnerWindow()
+{
+    const std::uintptr_t id = NewHandle();
+    desktop.windows[id] = Window{{"owner", "", 0, true}, DefWindowProcA};
+    return reinterpret_cast<HWND>(id);
 }
 
 bool ClipboardIsOpen()
@@ -219,13 +369,13 @@ bool MessageLoopWouldBlock()
 BOOL IsClipboardFormatAvailable(UINT format)
 {
     desktop.calls.push_back("IsClipboardFormatAvailable");
-    return desktop.clipboard.count(format) != 0;
+    return IsAvailable(format);
 }
 
-BOOL OpenClipboard(HWND)
+BOOL OpenClipboard(HWND owner)
 {
     ++desktop.openAttempts;
-    if (Fails(FailingCall::OpenClipboard, "OpenClipboard") || desktop.open)
+    if (Fails(FailingCall::OpenClipboard, "OpenClipboard") || desktop.open || !IsNullOrWindow(owner))
         return FALSE;
     if (desktop.holdAttempts != 0) {
         if (desktop.holdAttempts > 0)
@@ -233,6 +383,7 @@ BOOL OpenClipboard(HWND)
         return FALSE;
     }
     desktop.open = true;
+    desktop.openedBy = owner;
     desktop.emptiedSinceOpen = false;
     return TRUE;
 }
@@ -242,7 +393,13 @@ HANDLE GetClipboardData(UINT format)
     if (Fails(FailingCall::GetClipboardData, "GetClipboardData") || !desktop.open)
         return nullptr;
     auto found = desktop.clipboard.find(format);
-    return found == desktop.clipboard.end() ? nullptr : found->second;
+    if (found != desktop.clipboard.end())
+        return found->second;
+    if (!IsTextFormat(format) || PlacedTextFormat() == 0)
+        return nullptr;
+    if (desktop.derived.count(format) == 0)
+        desktop.derived[format] = DeriveTextFormat(format);
+    return desktop.derived[format];
 }
 
 BOOL EmptyClipboard()
@@ -252,17 +409,22 @@ BOOL EmptyClipboard()
         return FALSE;
     FreeClipboardBlocks();
     desktop.emptiedSinceOpen = true;
+    desktop.owner = desktop.openedBy;
+    ++desktop.sequence;
     return TRUE;
 }
 
-// As on Windows, only the window that emptied the clipboard owns it and may place data.
-HANDLE SetClipboardData(UINT format, HANDLE block)
+// As on Windows, only a window that emptied the clipboard owns it and may place data (a clipboard opened
+// without a window gets no owner), and only a moveable block is taken.
+HANDLE SetClipboardData(UINT format, HANDLE handle)
 {
+    const Block* block = FindBlock(handle);
     if (Fails(FailingCall::SetClipboardData, "SetClipboardData") || !desktop.open || !desktop.emptiedSinceOpen ||
-        FindBlock(block) == nullptr)
+        desktop.owner == nullptr || block == nullptr || !block->moveable)
         return nullptr;
-    desktop.clipboard[format] = block;
-    return block;
+    desktop.clipboard[format] = handle;
+    ++desktop.sequence;
+    return handle;
 }
 
 BOOL CloseClipboard()
@@ -279,14 +441,13 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
     if (Fails(FailingCall::GlobalAlloc, "GlobalAlloc"))
         return nullptr;
-    return NewBlock(bytes, (flags & GMEM_ZEROINIT) != 0);
+    return NewBlock(bytes, (flags & GMEM_ZEROINIT) != 0, (flags & GMEM_MOVEABLE) != 0);
 }
 
 SIZE_T GlobalSize(HGLOBAL handle)
 {
-    desktop.calls.push_back("GlobalSize");
     const Block* block = FindBlock(handle);
-    return block == nullptr ? 0 : block->size;
+    return Fails(FailingCall::GlobalSize, "GlobalSize") || block == nullptr ? 0 : block->size;
 }
 
 // A block of size zero is a discarded one, which Windows refuses to lock.
@@ -344,6 +505,29 @@ BOOL GetCPInfo(UINT codePage, LPCPINFO info)
     return TRUE;
 }
 
+// Modules
+
+HMODULE GetModuleHandleA(LPCSTR name)
+{
+    if (SameName(name, "user32.dll") || SameName(name, "user32"))
+        return user32;
+    if (SameName(name, "kernel32.dll") || SameName(name, "kernel32"))
+        return kernel32;
+    return nullptr;
+}
+
+// Each function is found only in the module that has it, and only where the system has it at all.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (module == user32 && std::strcmp(name, "GetClipboardSequenceNumber") == 0 &&
+        AvailabilityOf(SystemFunction::GetClipboardSequenceNumber) != Availability::Missing)
+        return reinterpret_cast<FARPROC>(GetClipboardSequenceNumber);
+    if (module == kernel32 && std::strcmp(name, "IsProcessorFeaturePresent") == 0 &&
+        AvailabilityOf(SystemFunction::IsProcessorFeaturePresent) != Availability::Missing)
+        return reinterpret_cast<FARPROC>(IsProcessorFeaturePresent);
+    return nullptr;
+}
+
 // Windows and messages
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
@@ -361,7 +545,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int, int, int, int, HWND, HMENU,
                      HINSTANCE, LPVOID)
 {
-    if (desktop.windowClass.cbSize == 0 || desktop.className != className)
+    if (Fails(FailingCall::CreateWindowExA, "CreateWindowExA") || desktop.windowClass.cbSize == 0 ||
+        desktop.className != className)
         return nullptr;
     const std::uintptr_t id = NewHandle();
     HWND handle = reinterpret_cast<HWND>(id);
@@ -434,7 +619,14 @@ HGDIOBJ GetStockObject(int object)
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
+    if (!IsNullOrWindow(owner))
+        return 0;
     desktop.boxes.push_back(ShownBox{owner, text, caption, type, desktop.open});
+    if (desktop.placeDuringNextBox) {
+        desktop.placeDuringNextBox = false;
+        FreeClipboardBlocks();
+        PlaceAsAnotherProgram(CF_TEXT, BlockOf(desktop.placeWhileBoxIsUp));
+    }
     if (desktop.answers.empty())
         return (type & 0xF) == MB_OK ? IDOK : 0;
     const int answer = desktop.answers.front();

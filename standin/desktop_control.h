@@ -7,7 +7,22 @@
 #include "standin/windows_standin.h"
 
 // The calls a test can make fail.
-enum class FailingCall { OpenClipboard, GetClipboardData, GlobalAlloc, GlobalLock, SetClipboardData, AllocateBuffer };
+enum class FailingCall {
+    OpenClipboard,
+    GetClipboardData,
+    GlobalAlloc,
+    GlobalLock,
+    GlobalSize,
+    SetClipboardData,
+    AllocateBuffer,
+    CreateWindowExA
+};
+
+// The functions that older Windows lack, which the program looks up with GetProcAddress.
+enum class SystemFunction { GetClipboardSequenceNumber, IsProcessorFeaturePresent };
+// Present and answering; absent from its module; present but answering 0 (no sequence number for this window
+// station, or the feature not supported).
+enum class Availability { Answers, Missing, AnswersZero };
 
 // An answer to give when a hold should never end.
 constexpr int holdForever = -1;
@@ -30,11 +45,19 @@ struct WindowRecord {
 // Back to a fresh desktop: empty clipboard, no windows, no failures, no records; frees what the program left.
 void ResetDesktop();
 
-// Places a block of exactly these bytes (no terminator added) on the clipboard under `format`.
+// Another program places a block of exactly these bytes (no terminator added) on the clipboard under `format`,
+// beside what is there; the sequence number advances.
 void PutClipboardBlock(UINT format, const std::string& bytes);
-// The whole block under `format`, all GlobalSize bytes; empty when the format is absent.
+// The same for a block of `size` bytes that all hold `fill`, for texts too large to spell out.
+void PutClipboardFill(UINT format, SIZE_T size, char fill);
+// The whole block under `format`, all GlobalSize bytes; empty when the format was not placed.
 std::string ClipboardBlock(UINT format);
+// The formats programs placed; the ones Windows derives from them are available but not listed.
 std::vector<UINT> ClipboardFormats();
+// What GetClipboardSequenceNumber would answer now.
+DWORD ClipboardSequence();
+// While the next message box is up, another program replaces the clipboard's content with this CF_TEXT block.
+void PlaceTextWhileBoxIsUp(const std::string& bytes);
 bool ClipboardIsOpen();
 // Global blocks the program has locked and not unlocked.
 int LockedBlocks();
@@ -47,6 +70,12 @@ void FailNext(FailingCall call);
 // The clipboard and memory calls made so far, by name, in order.
 std::vector<std::string> CallLog();
 DWORD SleptMilliseconds();
+
+// Whether the system offers `function`, and what it answers.
+void MakeSystemFunction(SystemFunction function, Availability availability);
+
+// A live window that a test can pass as the clipboard's owner or a box's owner; its procedure is DefWindowProcA.
+HWND CreateOwnerWindow();
 
 // The ANSI code page: its largest character size and its lead-byte ranges as GetCPInfo reports them.
 void SetAnsiCodePage(UINT maxCharSize, const std::vector<BYTE>& leadByteRanges);

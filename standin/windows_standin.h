@@ -39,6 +39,9 @@ typedef HBRUSH__* HBRUSH;
 typedef HMENU__* HMENU;
 typedef void* HGDIOBJ;
 typedef void* HGLOBAL;
+typedef HINSTANCE HMODULE;
+// What GetProcAddress gives: a function of unknown type, cast by the caller to the one it looked up.
+typedef std::intptr_t(WINAPI* FARPROC)();
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -86,7 +89,9 @@ typedef CPINFO* LPCPINFO;
 #define CP_ACP 0
 #define CF_TEXT 1
 #define CF_BITMAP 2
+#define CF_OEMTEXT 7
 #define CF_UNICODETEXT 13
+#define CF_LOCALE 16
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 #define WM_CREATE 0x0001
@@ -107,6 +112,7 @@ typedef CPINFO* LPCPINFO;
 #define WS_VISIBLE 0x10000000L
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 #define WHITE_BRUSH 0
+#define PF_XMMI64_INSTRUCTIONS_AVAILABLE 10
 #define MAKEINTRESOURCEA(id) (reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -132,6 +138,11 @@ void FreeBuffer(void* buffer);
 // Time and code pages
 void Sleep(DWORD milliseconds);
 BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+
+// Modules. GetClipboardSequenceNumber (USER32) and IsProcessorFeaturePresent (KERNEL32) are deliberately not
+// declared: Windows NT 4.0 has neither, so the program may reach them only through GetProcAddress.
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 
 // Windows and messages
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);

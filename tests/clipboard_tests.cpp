@@ -9,11 +9,18 @@
 
 namespace {
 
-HWND const owner = reinterpret_cast<HWND>(0x77);
+// The program's window, as Windows requires a live one (or none) to open the clipboard.
+HWND owner = nullptr;
+
+void FreshDesktop()
+{
+    ResetDesktop();
+    owner = CreateOwnerWindow();
+}
 
 class Clipboard : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDesktop(); }
+    void SetUp() override { FreshDesktop(); }
     void TearDown() override
     {
         EXPECT_FALSE(ClipboardIsOpen()) << "the clipboard was left open";
@@ -48,16 +55,38 @@ TEST_F(Clipboard, ReadsTextUpToItsFirstZero)
         {"zero inside", std::string("ab\0cd\0", 6), "ab"},
         {"block larger than its text", std::string("xy\0\0\0\0\0\0", 8), "xy"},
         {"no zero within the block", "unterminated", "unterminated"},
-        {"block of size zero", "", ""},
+        // A discarded block has size 0 and cannot be locked.
+        {"block of size zero", "", "(null)"},
         {"bytes from 0x80 up", std::string("\x80\xDF\xFF\0", 4), "\x80\xDF\xFF"},
     };
     for (const auto& row : table) {
-        ResetDesktop();
+        FreshDesktop();
         PutClipboardBlock(CF_TEXT, row.block);
         EXPECT_EQ(Read(), row.text) << row.name;
         EXPECT_FALSE(ClipboardIsOpen()) << row.name;
         EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block) << row.name << ": reading changed the clipboard";
     }
+}
+
+// A Unicode program copies only CF_UNICODETEXT; Windows makes the ANSI text from it when it is asked for.
+TEST_F(Clipboard, ReadsTheTextWindowsDerivesFromUnicodeText)
+{
+    PutClipboardBlock(CF_UNICODETEXT, std::string("t\0H\0\xE9\0\x42\x30\0\0", 10));
+    EXPECT_EQ(Read(), "tH\xE9?");
+}
+
+// A text longer than a signed 32-bit length could be neither measured nor written back whole. The longest
+// that fits is read; one byte more gives nothing.
+TEST_F(Clipboard, TextLongerThanA32BitLengthIsNotRead)
+{
+    PutClipboardFill(CF_TEXT, SIZE_T{0x7FFFFFFF}, 'x');
+    const char* longest = ReadClipboardText(owner);
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest[0x7FFFFFFE], 'x');
+    EXPECT_EQ(longest[0x7FFFFFFF], 0);
+    FreshDesktop();
+    PutClipboardFill(CF_TEXT, SIZE_T{0x80000000}, 'x');
+    EXPECT_EQ(Read(), "(null)");
 }
 
 TEST_F(Clipboard, ReaderDoesNotOpenAClipboardWithoutText)
@@ -69,8 +98,11 @@ TEST_F(Clipboard, ReaderDoesNotOpenAClipboardWithoutText)
 
 TEST_F(Clipboard, ReaderAnswersEveryFailureWithNullAndClosesTheClipboard)
 {
-    for (FailingCall call : {FailingCall::GetClipboardData, FailingCall::GlobalLock, FailingCall::AllocateBuffer}) {
-        ResetDesktop();
+    // GlobalSize says 0 when it fails: taken for an empty text, that would let the run replace the user's text
+    // by nothing.
+    for (FailingCall call : {FailingCall::GetClipboardData, FailingCall::GlobalSize, FailingCall::GlobalLock,
+                             FailingCall::AllocateBuffer}) {
+        FreshDesktop();
         PutClipboardBlock(CF_TEXT, std::string("text\0", 5));
         FailNext(call);
         EXPECT_EQ(Read(), "(null)") << Calls();
@@ -92,7 +124,7 @@ TEST_F(Clipboard, WritesOneTerminatedBlockInPlaceOfEverything)
         {"only the first length bytes", "keep-drop", 4, std::string("keep\0", 5)},
     };
     for (const auto& row : table) {
-        ResetDesktop();
+        FreshDesktop();
         PutClipboardBlock(CF_TEXT, "old");
         PutClipboardBlock(CF_UNICODETEXT, std::string("o\0l\0d\0\0\0", 8));
         PutClipboardBlock(CF_BITMAP, "picture");
@@ -114,7 +146,7 @@ TEST_F(Clipboard, WriterPreparesItsBlockBeforeOpening)
 TEST_F(Clipboard, WriterFailuresBeforeEmptyingKeepTheClipboard)
 {
     for (FailingCall call : {FailingCall::GlobalAlloc, FailingCall::GlobalLock, FailingCall::OpenClipboard}) {
-        ResetDesktop();
+        FreshDesktop();
         PutClipboardBlock(CF_TEXT, std::string("old\0", 4));
         FailNext(call);
         if (call == FailingCall::OpenClipboard)
@@ -132,6 +164,54 @@ TEST_F(Clipboard, RefusedBlockLeavesTheClipboardEmptyAndClosed)
     FailNext(FailingCall::SetClipboardData);
     EXPECT_EQ(WriteClipboardText("new", 3, owner), 0);
     EXPECT_TRUE(ClipboardFormats().empty());
+}
+
+// The user may copy something else between the read and the write, above all while the program asks its
+// question. That newer content must survive; where the system keeps no sequence number, the write goes ahead.
+TEST_F(Clipboard, WriterKeepsWhatWasCopiedAfterTheRead)
+{
+    const struct {
+        const char* name;
+        Availability sequenceNumbers;
+        bool changed;
+        HWND (*writer)(); // the window that writes; the reader's own unless another
+        int result;
+        std::string after;
+    } table[] = {
+        {"unchanged", Availability::Answers, false, nullptr, 1, std::string("NEW\0", 4)},
+        {"changed", Availability::Answers, true, nullptr, 0, std::string("copied later\0", 13)},
+        {"changed, no sequence number on this system", Availability::Missing, true, nullptr, 1,
+         std::string("NEW\0", 4)},
+        {"changed, sequence number not told", Availability::AnswersZero, true, nullptr, 1, std::string("NEW\0", 4)},
+        {"changed, written by a window that read nothing", Availability::Answers, true, CreateOwnerWindow, 1,
+         std::string("NEW\0", 4)},
+    };
+    for (const auto& row : table) {
+        FreshDesktop();
+        MakeSystemFunction(SystemFunction::GetClipboardSequenceNumber, row.sequenceNumbers);
+        PutClipboardBlock(CF_TEXT, std::string("old\0", 4));
+        EXPECT_EQ(Read(), "old") << row.name;
+        if (row.changed)
+            PutClipboardBlock(CF_TEXT, std::string("copied later\0", 13));
+        const HWND writer = row.writer ? row.writer() : owner;
+        EXPECT_EQ(WriteClipboardText("NEW", 3, writer), row.result) << row.name;
+        EXPECT_EQ(ClipboardBlock(CF_TEXT), row.after) << row.name;
+        EXPECT_FALSE(ClipboardIsOpen()) << row.name;
+    }
+}
+
+// The look happens with the clipboard open, after the fetch and before the emptying, so that nobody can slip in
+// between the look and the write.
+TEST_F(Clipboard, SequenceNumberIsTakenAndComparedWithTheClipboardOpen)
+{
+    PutClipboardBlock(CF_TEXT, std::string("old\0", 4));
+    EXPECT_EQ(Read(), "old");
+    EXPECT_EQ(WriteClipboardText("OLD", 3, owner), 1);
+    EXPECT_EQ(
+        Calls(),
+        "IsClipboardFormatAvailable OpenClipboard GetClipboardData GlobalSize GlobalLock AllocateBuffer "
+        "GlobalUnlock GetClipboardSequenceNumber CloseClipboard GlobalAlloc GlobalLock GlobalUnlock OpenClipboard "
+        "GetClipboardSequenceNumber EmptyClipboard SetClipboardData CloseClipboard ");
 }
 
 TEST_F(Clipboard, BriefHoldByAnotherProgramIsWaitedOut)
