@@ -7,10 +7,19 @@
 
 namespace {
 
-// Decided once, before WinMain or main runs.
-const bool useSse2 = HasSse2Path();
+bool useSse2 = false;
 
 } // namespace
+
+void AllowSse2(bool systemSupportsSse2)
+{
+    useSse2 = systemSupportsSse2 && HasSse2Path();
+}
+
+bool UsesSse2()
+{
+    return useSse2;
+}
 
 std::int32_t TextLength(const char* text)
 {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "core/case_paths.h"
+#include "core/case_rule.h"
 #include "standin/desktop_control.h"
 #include "tests/case_names.h"
 
@@ -41,6 +43,11 @@ struct Outcome {
     bool shiftJis;
     std::vector<Box> boxes;
     std::string after; // CF_TEXT afterwards; empty when the clipboard is left without text
+    // Another program's copy while the first box is up, and whether the system tells clipboard changes.
+    std::string copiedWhileAsking = {};
+    Availability sequenceNumbers = Availability::Answers;
+    // The format the text is placed in when `hasText`.
+    UINT format = CF_TEXT;
 };
 
 // clang-format off
@@ -64,6 +71,21 @@ const Outcome outcomes[] = {
      Block("\x83\x41\x83\x43\x83\x45 Abc")},
     {"double-byte text, single-byte code page", true, Block("\x83\x41\x83\x43\x83\x45 aBC"), {}, 0, false, false, {},
      Block("\x83\x61\x83\x63\x83\x65 Abc")},
+    // GlobalSize answers 0 only when it fails: the run must not replace the text by nothing.
+    {"block whose size reads as zero", true, "", {}, 0, false, false, {{noText, infoStyle}}, ""},
+    // What the user copies while the question is up is newer than the run's text and must survive.
+    {"copied while asking, Yes", true, Block("Hello world"), {IDYES}, 0, false, false,
+     {{question, questionStyle}, {cannotWrite, warningStyle}}, Block("NEW COPIED TEXT"), Block("NEW COPIED TEXT")},
+    {"copied while asking, No", true, Block("Hello world"), {IDNO}, 0, false, false, {{question, questionStyle}},
+     Block("NEW COPIED TEXT"), Block("NEW COPIED TEXT")},
+    // Windows NT 4.0 tells no clipboard changes: there the run writes as it always did.
+    {"copied while asking, no sequence number", true, Block("Hello world"), {IDYES}, 0, false, false,
+     {{question, questionStyle}}, Block("hELLO WORLD"), Block("NEW COPIED TEXT"), Availability::Missing},
+    {"copied while asking, sequence number 0", true, Block("Hello world"), {IDYES}, 0, false, false,
+     {{question, questionStyle}}, Block("hELLO WORLD"), Block("NEW COPIED TEXT"), Availability::AnswersZero},
+    // A Unicode program's copy: Windows derives the ANSI text the run reads.
+    {"copied as Unicode text only", true, std::string("t\0H\0E\0\0\0", 8), {}, 0, false, false, {}, Block("The"),
+     {}, Availability::Answers, CF_UNICODETEXT},
 };
 // clang-format on
 
@@ -82,7 +104,7 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
 {
     const Outcome& run = GetParam();
     if (run.hasText)
-        PutClipboardBlock(CF_TEXT, run.before);
+        PutClipboardBlock(run.format, run.before);
     else
         PutClipboardBlock(CF_BITMAP, "picture");
     AnswerBoxes(run.answers);
@@ -91,6 +113,9 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
         FailNext(FailingCall::SetClipboardData);
     if (run.shiftJis)
         SetAnsiCodePage(2, {0x81, 0x9F, 0xE0, 0xFC});
+    if (!run.copiedWhileAsking.empty())
+        PlaceTextWhileBoxIsUp(run.copiedWhileAsking);
+    MakeSystemFunction(SystemFunction::GetClipboardSequenceNumber, run.sequenceNumbers);
 
     char commandLine[] = "ignored arguments";
     EXPECT_EQ(WinMain(instance, nullptr, commandLine, 5), 0);
@@ -114,6 +139,36 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Program, ::testing::ValuesIn(outcomes), RowName());
+
+// Without its window nothing would post the quit request, and the program would wait for it unseen forever.
+TEST(ProgramWindow, NotCreatedEndsTheProgramAtOnce)
+{
+    ResetDesktop();
+    PutClipboardBlock(CF_TEXT, Block("tHE"));
+    FailNext(FailingCall::CreateWindowExA);
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(instance, nullptr, commandLine, 1), 0);
+    EXPECT_FALSE(MessageLoopWouldBlock()) << "the program waited for a quit request that never comes";
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_EQ(ClipboardBlock(CF_TEXT), Block("tHE"));
+    ResetDesktop();
+}
+
+// SSE2 code faults on a system that does not save the SSE registers, whatever the processor says; only the
+// system can tell, and one that cannot be asked is taken as saying no.
+TEST(ProgramWindow, UsesSse2OnlyWhereTheSystemSupportsIt)
+{
+    for (Availability answer : {Availability::Answers, Availability::AnswersZero, Availability::Missing}) {
+        ResetDesktop();
+        PutClipboardBlock(CF_TEXT, Block("tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG"));
+        MakeSystemFunction(SystemFunction::IsProcessorFeaturePresent, answer);
+        char commandLine[] = "";
+        EXPECT_EQ(WinMain(instance, nullptr, commandLine, 1), 0);
+        EXPECT_EQ(UsesSse2(), answer == Availability::Answers && HasSse2Path()) << static_cast<int>(answer);
+        EXPECT_EQ(ClipboardBlock(CF_TEXT), Block("The Quick Brown Fox Jumps Over The Lazy Dog"));
+    }
+    ResetDesktop();
+}
 
 TEST(ProgramWindow, IsRegisteredAndCreatedHidden)
 {
