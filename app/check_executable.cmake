@@ -15,6 +15,15 @@ expect("file format pei-i386" "a PE32 file for i386")
 expect("Subsystem[ \t]+00000002" "a GUI program (subsystem 2)")
 expect("MajorSubsystemVersion[ \t]+4\n" "subsystem version 4.x")
 expect("MinorSubsystemVersion[ \t]+0\n" "subsystem version x.0")
+# 4 GiB of address space on 64-bit Windows, room for about twice the text.
+expect("large address aware" "large-address-aware")
+
+# Windows NT 4.0 lacks these: imported, they would keep the program from loading there at all.
+foreach(function GetClipboardSequenceNumber IsProcessorFeaturePresent)
+    if(headers MATCHES "[ \t]${function}\n")
+        string(APPEND failures "\n  imports ${function}, which Windows NT 4.0 lacks; look it up at run time")
+    endif()
+endforeach()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(import IN LISTS imports)
