@@ -1,5 +1,5 @@
 # Reads the built executable back: a 32-bit Windows GUI program for subsystem 4.0 that needs only Windows'
-# own DLLs, small, with its version strings in the resources. Run with -DEXE=... -DOBJDUMP=...
+# own DLLs, small, with its version strings and legal notice in the resources. Run with -DEXE=... -DOBJDUMP=...
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump could not read ${EXE}")
@@ -36,14 +36,15 @@ endforeach()
 
 file(SIZE ${EXE} size)
 message(STATUS "qUENTAro.exe is ${size} bytes; imports: ${imports}")
-if(size GREATER 32768)
-    string(APPEND failures "\n  ${size} bytes, more than 32 KiB")
+if(size GREATER_EQUAL 24576)
+    string(APPEND failures "\n  ${size} bytes, not under 24 KiB")
 endif()
 
-# Version strings are UTF-16LE in the resources; the sharp s must arrive as U+00DF.
+# Version strings are UTF-16LE in the resources; the sharp s must arrive as U+00DF. The legal notice names the
+# license the program is given under.
 file(READ ${EXE} contents HEX)
 # "#" stands for the sharp s, since CMake measures strings in UTF-8 bytes.
-foreach(text "v0.93#980622" "0.93#980622" "qUENTAro.exe" "040904b0")
+foreach(text "v0.93#980622" "0.93#980622" "qUENTAro.exe" "040904b0" "MIT License")
     set(utf16 "")
     string(LENGTH "${text}" count)
     math(EXPR last "${count} - 1")

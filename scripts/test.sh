@@ -12,6 +12,7 @@ cmake --build --preset host
 # Building win32 also configures and builds win64: the 64-bit twin and the end-to-end helpers.
 cmake --preset win32
 cmake --build --preset win32
+cmake --build --preset win32 --target package
 
 status=0
 ctest --preset host || status=1
