@@ -17,6 +17,7 @@ CAPTION = b"qUENTAro v0.93\xdf"
 READY_MARK = ".quentaro-ready"
 MAKING_MARK = ".quentaro-making"
 WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
+DISPLAY_PROGRAMS = ("Xvfb", "matchbox-window-manager")
 
 
 def find_wine64():
@@ -271,7 +272,7 @@ class Session:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             subprocess.run(["wineserver", "-w"], env=self.env(), stdin=subprocess.DEVNULL, timeout=60)
             self.server_up = False
-        self.end_processes(lambda process: process.args[0] not in ("Xvfb", "matchbox-window-manager"))
+        self.end_processes(lambda process: process.args[0] not in DISPLAY_PROGRAMS)
 
     def switch_locale(self, locale):
         """Wine takes its ANSI code page from the locale when the wineserver starts."""
@@ -311,15 +312,18 @@ class Session:
                     stream.close()
             self.processes.remove(process)
 
-    def end_helpers(self):
-        """Ends what start_helper() and start() left running apart from the keeper: a hold released first."""
-        for process in list(self.processes):
-            if process is self.keeper or process.args[0] in ("Xvfb", "matchbox-window-manager"):
-                continue
+    def end_helpers(self, grace=10):
+        """Ends what was started apart from the keeper and the display: every stdin closed at once, so that each hold
+        lets go, then a few seconds for all of them together before the rest are killed."""
+        ending = [process for process in self.processes
+                  if process is not self.keeper and process.args[0] not in DISPLAY_PROGRAMS]
+        for process in ending:
             if process.stdin:
                 process.stdin.close()
+        deadline = time.monotonic() + grace
+        for process in ending:
             try:
-                process.wait(30)
+                process.wait(max(0.0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
