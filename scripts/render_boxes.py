@@ -102,3 +102,6 @@ if __name__ == "__main__":
     except KeyboardInterrupt:
         print("\nInterrupted; every process of the session has ended.", file=sys.stderr)
         sys.exit(130)
+    except RuntimeError as error:
+        print(f"render_boxes.sh: {error}", file=sys.stderr)
+        sys.exit(1)

@@ -117,6 +117,9 @@ def main():
     except KeyboardInterrupt:
         print("\nInterrupted; every process of the session has ended.", file=sys.stderr)
         return 130
+    except RuntimeError as error:
+        print(f"run.sh: {error}", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -211,14 +211,14 @@ class Session:
         """A prefix whose making was cut short lacks its 32-bit half and every PE32 start fails in it, so a prefix
         counts as made only once wineboot has finished; an unfinished one of ours is made again. A folder that is
         not ours is never touched."""
-        # From here on wine may run in the prefix, and stop() ends whatever it started.
-        self.server_up = True
         if os.path.exists(os.path.join(self.prefix, READY_MARK)):
             return
         if os.path.exists(os.path.join(self.prefix, MAKING_MARK)):
             shutil.rmtree(self.prefix)
         elif os.path.isdir(self.prefix) and os.listdir(self.prefix):
-            raise SystemExit(f"{self.prefix} is not a wine prefix made by qUENTAro's scripts: choose another")
+            raise RuntimeError(f"{self.prefix} is not a wine prefix made by qUENTAro's scripts: choose another")
+        # From here on wine runs in the prefix, and stop() ends whatever it started.
+        self.server_up = True
         print(f"Making the wine prefix {self.prefix} (about a minute, once)", flush=True)
         os.makedirs(self.prefix, exist_ok=True)
         open(os.path.join(self.prefix, MAKING_MARK), "w").close()
@@ -252,7 +252,14 @@ class Session:
     def start_wine(self):
         # A persistent server makes every later wine start take a tenth of a second instead of several.
         self.server_up = True
-        self.wine_command(["wineserver", "-p"])
+        if subprocess.run(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL, stdout=self.log,
+                          stderr=self.log).returncode != 0:
+            # A server already runs in the prefix: left by a session that was killed outright, since the prefix is
+            # ours alone and a session ends its server on every other path.
+            print(f"Ending the wine processes an earlier session left in {self.prefix}", flush=True)
+            self.wine_command(["wineserver", "-k"])
+            self.wine_command(["wineserver", "-w"])
+            self.wine_command(["wineserver", "-p"])
         # Wine drops its clipboard about a second after its last GUI program ends; this one stays until stop.
         self.keeper = self.start_helper("stay_idle")
         if self.keeper.stdout.readline() != b"idle\n":
