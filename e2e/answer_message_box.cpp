@@ -11,36 +11,36 @@ struct Search {
     HWND found;
 };
 
-std::string window_text(HWND window)
+std::string WindowText(HWND window)
 {
     char text[4096];
     int length = GetWindowTextA(window, text, sizeof text);
     return std::string(text, length > 0 ? length : 0);
 }
 
-std::string class_of(HWND window)
+std::string ClassOf(HWND window)
 {
     char name[256];
     int length = GetClassNameA(window, name, sizeof name);
     return std::string(name, length > 0 ? length : 0);
 }
 
-BOOL CALLBACK match_caption(HWND window, LPARAM search_address)
+BOOL CALLBACK MatchCaption(HWND window, LPARAM searchAddress)
 {
-    Search* search = reinterpret_cast<Search*>(search_address);
-    if (class_of(window) == "#32770" && IsWindowVisible(window) && window_text(window) == search->caption) {
+    Search* search = reinterpret_cast<Search*>(searchAddress);
+    if (ClassOf(window) == "#32770" && IsWindowVisible(window) && WindowText(window) == search->caption) {
         search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CALLBACK list_visible(HWND window, LPARAM)
+BOOL CALLBACK ListVisible(HWND window, LPARAM)
 {
     if (!IsWindowVisible(window))
         return TRUE;
-    std::printf("  window class '%s' caption ", class_of(window).c_str());
-    print_hex(window_text(window).c_str());
+    std::printf("  window class '%s' caption ", ClassOf(window).c_str());
+    PrintHex(WindowText(window).c_str());
     std::printf("\n");
     return TRUE;
 }
@@ -51,16 +51,16 @@ struct Controls {
     std::vector<HWND> buttons;
 };
 
-BOOL CALLBACK collect_control(HWND control, LPARAM controls_address)
+BOOL CALLBACK CollectControl(HWND control, LPARAM controlsAddress)
 {
-    Controls* controls = reinterpret_cast<Controls*>(controls_address);
-    std::string name = class_of(control);
+    Controls* controls = reinterpret_cast<Controls*>(controlsAddress);
+    std::string name = ClassOf(control);
     if (name == "Button") {
         controls->buttons.push_back(control);
     } else if (name == "Static") {
         if ((GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
             controls->icon = control;
-        else if (!controls->text || !window_text(control).empty())
+        else if (!controls->text || !WindowText(control).empty())
             controls->text = control;
     }
     return TRUE;
@@ -68,7 +68,7 @@ BOOL CALLBACK collect_control(HWND control, LPARAM controls_address)
 
 // The icon's handle lives in the program's process, so its kind is told by its pixels: what the screen shows in the
 // icon control is compared with each standard icon drawn here on the same background, and the nearest one named.
-std::vector<DWORD> capture(HDC source, int x, int y, int width, int height)
+std::vector<DWORD> Capture(HDC source, int x, int y, int width, int height)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -90,7 +90,7 @@ std::vector<DWORD> capture(HDC source, int x, int y, int width, int height)
     return pixels;
 }
 
-std::vector<DWORD> draw_standard_icon(const char* which, DWORD background, int width, int height)
+std::vector<DWORD> DrawStandardIcon(const char* which, DWORD background, int width, int height)
 {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -101,7 +101,7 @@ std::vector<DWORD> draw_standard_icon(const char* which, DWORD background, int w
     FillRect(memory, &all, brush);
     DeleteObject(brush);
     DrawIconEx(memory, 0, 0, LoadIconA(nullptr, which), width, height, 0, nullptr, DI_NORMAL);
-    std::vector<DWORD> pixels = capture(memory, 0, 0, width, height);
+    std::vector<DWORD> pixels = Capture(memory, 0, 0, width, height);
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -109,7 +109,7 @@ std::vector<DWORD> draw_standard_icon(const char* which, DWORD background, int w
     return pixels;
 }
 
-unsigned long distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+unsigned long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
 {
     unsigned long total = 0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -120,7 +120,7 @@ unsigned long distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
     return total;
 }
 
-const char* icon_kind(HWND icon)
+const char* IconKind(HWND icon)
 {
     if (!icon || !IsWindowVisible(icon))
         return "none";
@@ -137,28 +137,28 @@ const char* icon_kind(HWND icon)
                  {"exclamation", IDI_EXCLAMATION},
                  {"stop", IDI_HAND}};
     // The box may still be painting when it is found; a clear winner settles it.
-    const char* best_name = "unrecognised";
+    const char* bestName = "unrecognised";
     for (int attempt = 0; attempt < 40; ++attempt) {
         HDC screen = GetDC(nullptr);
-        std::vector<DWORD> shown = capture(screen, place.left, place.top, width, height);
+        std::vector<DWORD> shown = Capture(screen, place.left, place.top, width, height);
         ReleaseDC(nullptr, screen);
         unsigned long best = ~0ul, second = ~0ul;
         for (const auto& kind : kinds) {
-            unsigned long d = distance(shown, draw_standard_icon(kind.id, shown[0], width, height));
+            unsigned long d = Distance(shown, DrawStandardIcon(kind.id, shown[0], width, height));
             if (d < best) {
                 second = best;
                 best = d;
-                best_name = kind.name;
+                bestName = kind.name;
             } else if (d < second) {
                 second = d;
             }
         }
         if (best * 4 < second)
-            return best_name;
-        best_name = "unrecognised";
+            return bestName;
+        bestName = "unrecognised";
         Sleep(50);
     }
-    return best_name;
+    return bestName;
 }
 
 } // namespace
@@ -170,39 +170,39 @@ int main(int argc, char** argv)
         return 2;
     }
     Search search = {};
-    if (!parse_hex(argv[1], search.caption))
-        return fail("bad caption");
+    if (!ParseHex(argv[1], search.caption))
+        return Fail("bad caption");
     int timeout = std::atoi(argv[3]);
     for (int waited = 0; !search.found && waited < timeout; waited += 10) {
-        EnumWindows(match_caption, reinterpret_cast<LPARAM>(&search));
+        EnumWindows(MatchCaption, reinterpret_cast<LPARAM>(&search));
         if (!search.found)
             Sleep(10);
     }
     if (!search.found) {
         std::printf("no box with that caption; visible windows:\n");
-        EnumWindows(list_visible, 0);
+        EnumWindows(ListVisible, 0);
         return 1;
     }
     HWND box = search.found;
     Controls controls = {};
-    EnumChildWindows(box, collect_control, reinterpret_cast<LPARAM>(&controls));
+    EnumChildWindows(box, CollectControl, reinterpret_cast<LPARAM>(&controls));
 
     std::printf("caption: ");
-    print_hex(window_text(box).c_str());
+    PrintHex(WindowText(box).c_str());
     std::printf("\ntext: ");
-    print_hex(controls.text ? window_text(controls.text).c_str() : "");
-    std::printf("\nicon: %s\nbuttons:", icon_kind(controls.icon));
+    PrintHex(controls.text ? WindowText(controls.text).c_str() : "");
+    std::printf("\nicon: %s\nbuttons:", IconKind(controls.icon));
     HWND pressed = nullptr;
     int wanted = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : -1;
     for (HWND button : controls.buttons) {
         int id = GetDlgCtrlID(button);
         std::printf(" %d:", id);
-        print_hex(window_text(button).c_str());
+        PrintHex(WindowText(button).c_str());
         if (id == wanted)
             pressed = button;
     }
     HWND owner = GetWindow(box, GW_OWNER);
-    std::printf("\nowner: class '%s' visible %d style %08lx\n", owner ? class_of(owner).c_str() : "",
+    std::printf("\nowner: class '%s' visible %d style %08lx\n", owner ? ClassOf(owner).c_str() : "",
                 owner ? (IsWindowVisible(owner) ? 1 : 0) : 0,
                 owner ? static_cast<unsigned long>(GetWindowLongA(owner, GWL_STYLE)) : 0ul);
     // Without a window manager wine never sees the X focus arrive, so the box keeps a grey caption even in front;

@@ -3,11 +3,11 @@
 
 int main()
 {
-    HWND window = create_helper_window("empty_clipboard");
-    if (!open_clipboard_patiently(window))
-        return fail("OpenClipboard");
+    HWND window = CreateHelperWindow("empty_clipboard");
+    if (!OpenClipboardPatiently(window))
+        return Fail("OpenClipboard");
     if (!EmptyClipboard())
-        return fail("EmptyClipboard");
+        return Fail("EmptyClipboard");
     CloseClipboard();
     std::printf("emptied\n");
     return 0;

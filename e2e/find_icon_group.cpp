@@ -6,7 +6,7 @@ namespace {
 #pragma pack(push, 2)
 struct IconGroupEntry {
     BYTE width, height, colours, reserved;
-    WORD planes, bit_count;
+    WORD planes, bitCount;
     DWORD bytes;
     WORD id;
 };
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     // As a data file, so that a 32-bit program can be looked into from this 64-bit helper.
     HMODULE file = LoadLibraryExA(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!file)
-        return fail("LoadLibraryEx");
+        return Fail("LoadLibraryEx");
     int id = std::atoi(argv[2]);
     HRSRC found = FindResourceA(file, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
     if (!found) {
@@ -37,9 +37,9 @@ int main(int argc, char** argv)
     std::printf("icon group %d: %u images\n", id, group->count);
     const IconGroupEntry* entry = reinterpret_cast<const IconGroupEntry*>(group + 1);
     for (WORD i = 0; i < group->count; ++i) {
-        bool image_present = FindResourceA(file, MAKEINTRESOURCEA(entry[i].id), MAKEINTRESOURCEA(3)) != nullptr;
+        bool imagePresent = FindResourceA(file, MAKEINTRESOURCEA(entry[i].id), MAKEINTRESOURCEA(3)) != nullptr;
         std::printf("image %u: %ux%u %u bits%s\n", entry[i].id, entry[i].width ? entry[i].width : 256,
-                    entry[i].height ? entry[i].height : 256, entry[i].bit_count, image_present ? "" : " missing");
+                    entry[i].height ? entry[i].height : 256, entry[i].bitCount, imagePresent ? "" : " missing");
     }
     return 0;
 }

@@ -12,10 +12,10 @@
 #include <string>
 
 // The C runtime would turn each "\n" into "\r\n" on stdout; the suite compares what the helpers say byte for byte.
-inline const int stdout_is_binary = _setmode(_fileno(stdout), _O_BINARY);
+inline const int stdoutIsBinary = _setmode(_fileno(stdout), _O_BINARY);
 
 // Bytes travel as hex so that zeros, 0x0A and code page 932 lead bytes survive wine's argument and pipe handling.
-inline void print_hex(const unsigned char* bytes, size_t count)
+inline void PrintHex(const unsigned char* bytes, size_t count)
 {
     static const char digits[] = "0123456789abcdef";
     std::string line;
@@ -27,12 +27,12 @@ inline void print_hex(const unsigned char* bytes, size_t count)
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-inline void print_hex(const char* text)
+inline void PrintHex(const char* text)
 {
-    print_hex(reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+    PrintHex(reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
-inline int hex_digit(char c)
+inline int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -43,7 +43,7 @@ inline int hex_digit(char c)
     return -1;
 }
 
-inline bool parse_hex(const char* hex, std::string& bytes)
+inline bool ParseHex(const char* hex, std::string& bytes)
 {
     size_t length = std::strlen(hex);
     if (length % 2 != 0)
@@ -51,8 +51,8 @@ inline bool parse_hex(const char* hex, std::string& bytes)
     bytes.clear();
     bytes.reserve(length / 2);
     for (size_t i = 0; i < length; i += 2) {
-        int high = hex_digit(hex[i]);
-        int low = hex_digit(hex[i + 1]);
+        int high = HexDigit(hex[i]);
+        int low = HexDigit(hex[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes.push_back(static_cast<char>(high * 16 + low));
@@ -61,10 +61,10 @@ inline bool parse_hex(const char* hex, std::string& bytes)
 }
 
 // Several MiB do not fit on a command line (32 KiB on Windows), so "@path" names a file holding the raw bytes.
-inline bool read_bytes_argument(const char* argument, std::string& bytes)
+inline bool ReadBytesArgument(const char* argument, std::string& bytes)
 {
     if (argument[0] != '@')
-        return parse_hex(argument, bytes);
+        return ParseHex(argument, bytes);
     FILE* file = std::fopen(argument + 1, "rb");
     if (!file)
         return false;
@@ -78,19 +78,19 @@ inline bool read_bytes_argument(const char* argument, std::string& bytes)
 }
 
 // The clipboard is held against other programs only when opened with a window; a NULL owner does not lock it in wine.
-inline HWND create_helper_window(const char* class_name)
+inline HWND CreateHelperWindow(const char* className)
 {
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = DefWindowProcA;
-    window_class.hInstance = GetModuleHandleA(nullptr);
-    window_class.lpszClassName = class_name;
-    RegisterClassA(&window_class);
-    return CreateWindowA(class_name, class_name, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, window_class.hInstance,
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowA(className, className, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, windowClass.hInstance,
                          nullptr);
 }
 
 // Another helper may still be closing the clipboard when this one starts; a second is plenty under wine.
-inline bool open_clipboard_patiently(HWND window)
+inline bool OpenClipboardPatiently(HWND window)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (OpenClipboard(window))
@@ -100,7 +100,7 @@ inline bool open_clipboard_patiently(HWND window)
     return false;
 }
 
-inline int fail(const char* what)
+inline int Fail(const char* what)
 {
     std::printf("error: %s (GetLastError %lu)\n", what, GetLastError());
     std::fflush(stdout);

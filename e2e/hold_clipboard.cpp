@@ -4,7 +4,7 @@
 
 namespace {
 
-void wait_for_stdin_to_close()
+void WaitForStdinToClose()
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     char chunk[256];
@@ -13,10 +13,10 @@ void wait_for_stdin_to_close()
 }
 
 // Bounded so that a test that never starts the program cannot leave this helper behind.
-bool wait_for_window_class(const char* class_name)
+bool WaitForWindowClass(const char* className)
 {
     for (int waited = 0; waited < 300000; ++waited) {
-        if (FindWindowA(class_name, nullptr))
+        if (FindWindowA(className, nullptr))
             return true;
         Sleep(1);
     }
@@ -31,17 +31,17 @@ int main(int argc, char** argv)
         std::printf("usage: hold_clipboard stdin | MILLISECONDS [AFTER_WINDOW_CLASS]\n");
         return 2;
     }
-    HWND window = create_helper_window("hold_clipboard");
-    if (!open_clipboard_patiently(window))
-        return fail("OpenClipboard");
+    HWND window = CreateHelperWindow("hold_clipboard");
+    if (!OpenClipboardPatiently(window))
+        return Fail("OpenClipboard");
     std::printf("held\n");
     std::fflush(stdout);
     if (std::strcmp(argv[1], "stdin") == 0) {
-        wait_for_stdin_to_close();
+        WaitForStdinToClose();
     } else {
-        if (argc > 2 && !wait_for_window_class(argv[2])) {
+        if (argc > 2 && !WaitForWindowClass(argv[2])) {
             CloseClipboard();
-            return fail("no window of that class appeared");
+            return Fail("no window of that class appeared");
         }
         Sleep(static_cast<DWORD>(std::atoi(argv[1])));
     }

@@ -4,10 +4,10 @@
 int main()
 {
     const LONG side = 2;
-    const DWORD row_bytes = 8; // 2 pixels of 3 bytes, padded to 4-byte rows
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + row_bytes * side);
+    const DWORD rowBytes = 8; // 2 pixels of 3 bytes, padded to 4-byte rows
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + rowBytes * side);
     if (!block)
-        return fail("GlobalAlloc");
+        return Fail("GlobalAlloc");
     BITMAPINFOHEADER* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = side;
@@ -15,18 +15,18 @@ int main()
     header->biPlanes = 1;
     header->biBitCount = 24;
     header->biCompression = BI_RGB;
-    header->biSizeImage = row_bytes * side;
+    header->biSizeImage = rowBytes * side;
     unsigned char* pixels = reinterpret_cast<unsigned char*>(header + 1);
     pixels[0] = 0xFF; // one blue pixel, so the picture is not blank
-    pixels[row_bytes + 5] = 0xFF; // and one red
+    pixels[rowBytes + 5] = 0xFF; // and one red
     GlobalUnlock(block);
 
-    HWND window = create_helper_window("put_clipboard_picture");
-    if (!open_clipboard_patiently(window))
-        return fail("OpenClipboard");
+    HWND window = CreateHelperWindow("put_clipboard_picture");
+    if (!OpenClipboardPatiently(window))
+        return Fail("OpenClipboard");
     EmptyClipboard();
     if (!SetClipboardData(CF_DIB, block))
-        return fail("SetClipboardData CF_DIB");
+        return Fail("SetClipboardData CF_DIB");
     CloseClipboard();
     std::printf("placed picture\n");
     return 0;

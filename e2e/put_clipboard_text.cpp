@@ -3,10 +3,10 @@
 
 namespace {
 
-const char marker_format[] = "qUENTAro e2e marker";
-const char marker_bytes[] = "marker";
+const char markerFormat[] = "qUENTAro e2e marker";
+const char markerBytes[] = "marker";
 
-HGLOBAL global_copy(const void* bytes, size_t count)
+HGLOBAL GlobalCopy(const void* bytes, size_t count)
 {
     // A zero-sized block cannot be allocated movable, and the empty text without a zero is still one byte of nothing.
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, count ? count : 1);
@@ -28,33 +28,33 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string text;
-    if (!read_bytes_argument(argv[1], text))
-        return fail("bad text argument");
-    bool with_zero = true;
-    bool beside_marker = false;
+    if (!ReadBytesArgument(argv[1], text))
+        return Fail("bad text argument");
+    bool withZero = true;
+    bool besideMarker = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "no-zero") == 0)
-            with_zero = false;
+            withZero = false;
         else if (std::strcmp(argv[i], "beside-marker") == 0)
-            beside_marker = true;
+            besideMarker = true;
         else
-            return fail("unknown option");
+            return Fail("unknown option");
     }
-    if (with_zero)
+    if (withZero)
         text.push_back('\0');
 
-    HWND window = create_helper_window("put_clipboard_text");
-    if (!open_clipboard_patiently(window))
-        return fail("OpenClipboard");
+    HWND window = CreateHelperWindow("put_clipboard_text");
+    if (!OpenClipboardPatiently(window))
+        return Fail("OpenClipboard");
     EmptyClipboard();
-    HGLOBAL block = global_copy(text.data(), text.size());
+    HGLOBAL block = GlobalCopy(text.data(), text.size());
     if (!block || !SetClipboardData(CF_TEXT, block))
-        return fail("SetClipboardData CF_TEXT");
-    if (beside_marker) {
-        UINT format = RegisterClipboardFormatA(marker_format);
-        HGLOBAL marker = global_copy(marker_bytes, sizeof marker_bytes);
+        return Fail("SetClipboardData CF_TEXT");
+    if (besideMarker) {
+        UINT format = RegisterClipboardFormatA(markerFormat);
+        HGLOBAL marker = GlobalCopy(markerBytes, sizeof markerBytes);
         if (!marker || !SetClipboardData(format, marker))
-            return fail("SetClipboardData marker");
+            return Fail("SetClipboardData marker");
     }
     CloseClipboard();
     std::printf("placed %u bytes\n", static_cast<unsigned>(text.size()));

@@ -3,9 +3,9 @@
 
 int main()
 {
-    HWND window = create_helper_window("read_clipboard_text");
-    if (!open_clipboard_patiently(window))
-        return fail("OpenClipboard");
+    HWND window = CreateHelperWindow("read_clipboard_text");
+    if (!OpenClipboardPatiently(window))
+        return Fail("OpenClipboard");
     std::printf("formats:");
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
         char name[256];
@@ -21,7 +21,7 @@ int main()
         std::printf("none\n");
     } else {
         const unsigned char* bytes = static_cast<const unsigned char*>(GlobalLock(block));
-        print_hex(bytes, GlobalSize(block));
+        PrintHex(bytes, GlobalSize(block));
         GlobalUnlock(block);
         std::printf("\n");
     }

@@ -12,15 +12,15 @@ int main(int argc, char** argv)
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeA(argv[1], &ignored);
     if (!size)
-        return fail("GetFileVersionInfoSizeA");
+        return Fail("GetFileVersionInfoSizeA");
     std::vector<char> record(size);
     if (!GetFileVersionInfoA(argv[1], 0, size, record.data()))
-        return fail("GetFileVersionInfoA");
+        return Fail("GetFileVersionInfoA");
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&fixed), &length))
-        return fail("fixed info");
+        return Fail("fixed info");
     std::printf("fixed: signature %08lx file %08lx.%08lx product %08lx.%08lx mask %lx flags %lx os %lx type %lx "
                 "subtype %lx date %lx.%lx\n",
                 fixed->dwSignature, fixed->dwFileVersionMS, fixed->dwFileVersionLS, fixed->dwProductVersionMS,
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         char* value = nullptr;
         if (VerQueryValueA(record.data(), path, reinterpret_cast<void**>(&value), &length)) {
             std::printf("%s: ", name);
-            print_hex(value);
+            PrintHex(value);
             std::printf("\n");
         } else {
             std::printf("%s: absent\n", name);

@@ -3,15 +3,15 @@
 
 import argparse
 import os
-import shutil
-import signal
+import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-CAPTION = b"qUENTAro v0.93\xdf"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from wine_session import CAPTION, Session, i386_is_emulated  # noqa: E402
+
 NO_TEXT = b"Error:  Clipboard is either empty or does not contain text.\nSelect text, hit Ctrl-C & re-run program."
 MOSTLY_LOWER = b"Clipboard contains mostly lowercase text, invert anyway?"
 NOT_SET = b"Error:  Could not set Clipboard."
@@ -21,16 +21,20 @@ BUTTONS = {OK: "1:" + b"OK".hex(), YES: "6:" + b"&Yes".hex() + " 7:" + b"&No".he
 # The owner is disabled while its box is up; WS_OVERLAPPEDWINDOW plus the WS_CLIPSIBLINGS that every overlapped
 # window gets, and never WS_VISIBLE.
 OWNER = "owner: class 'qUENTAro' visible 0 style 0ccf0000"
-TEXT_FORMATS = "formats: 1 16 7 13"  # CF_TEXT, with CF_LOCALE, CF_OEMTEXT and CF_UNICODETEXT that wine derives
-PICTURE_FORMATS = "formats: 8 2 17"  # CF_DIB, with CF_BITMAP and CF_DIBV5 that wine derives
+# Formats as read_clipboard_text names them. Wine derives others from what a program places (CF_LOCALE and
+# CF_UNICODETEXT from CF_TEXT, CF_BITMAP from CF_DIB, ...), differently from version to version: the cases look
+# only at what a program placed itself.
+CF_DIB = "8"
+MARKER = "'qUENTAro e2e marker'"  # a format of our own that put_clipboard_text places beside the text
 FREE = "opened"
 HELD = "busy, held by window of class 'hold_clipboard'"
 
 SEVERAL_MIB = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n" * 80000  # 4.4 MiB
 
+
 def text_after(data):
-    """What the clipboard holds after the program wrote `data`: one CF_TEXT block of the text and a zero."""
-    return f"{TEXT_FORMATS}\ntext: {data.hex()}00"
+    """The CF_TEXT block the clipboard holds after the program wrote `data`: the text and a zero."""
+    return data + b"\0"
 
 
 def box(text, icon, buttons, answer, clipboard=FREE):
@@ -45,18 +49,30 @@ def question(answer, clipboard=FREE):
     return box(MOSTLY_LOWER, "question", YES, answer, clipboard)
 
 
-# Each case: how the clipboard is set up, any hold by another program, the boxes the program must show (each
-# answered), and what the clipboard holds afterwards. The program's exit code must be 0 in every one.
+def take_hold(session):
+    """Another program opens the clipboard and keeps it open until the case releases it."""
+    hold = session.start_helper("hold_clipboard", "stdin")
+    if hold.stdout.readline() != b"held\n":
+        raise AssertionError("hold_clipboard could not open the clipboard")
+    return hold
+
+
+# Each case: how the clipboard is set up (put, put_options, setup, xclip), any hold by another program from the
+# start (hold), the boxes the program must show, each checked and answered (boxes), what another program does while
+# the first box is up (while_first_box: a function of the session that may return a hold), and afterwards: the
+# CF_TEXT block, or None for no text (after), formats that must still be there (kept) or must be gone (gone), and
+# what a Linux application pastes (desktop_after). The program's exit code must be 0 in every one.
 CASES = {
     "typical text": dict(put=b"tHE qUICK bROWN fOX", after=text_after(b"The Quick Brown Fox")),
-    "mostly lowercase answered No": dict(put=b"Hello world", boxes=[question(NO)],
-                                         after=text_after(b"Hello world")),
+    # Answered No, the program leaves the clipboard as it was, formats of other programs included.
+    "mostly lowercase answered No": dict(put=b"Hello world", put_options=["beside-marker"], boxes=[question(NO)],
+                                         after=text_after(b"Hello world"), kept=[MARKER]),
     "mostly lowercase answered Yes": dict(put=b"Hello world", boxes=[question(YES)],
                                           after=text_after(b"hELLO WORLD")),
     "exactly half lowercase asks nothing": dict(put=b"abCD", after=text_after(b"ABcd")),
     "empty text": dict(put=b"", after=text_after(b"")),
-    "picture only": dict(setup="picture", boxes=[NO_TEXT_BOX], after=f"{PICTURE_FORMATS}\ntext: none"),
-    "empty clipboard": dict(setup="empty", boxes=[NO_TEXT_BOX], after="formats:\ntext: none"),
+    "picture only": dict(setup="picture", boxes=[NO_TEXT_BOX], after=None, kept=[CF_DIB]),
+    "empty clipboard": dict(setup="empty", boxes=[NO_TEXT_BOX], after=None),
     "held by another program throughout": dict(
         put=b"tHE qUICK", hold=["stdin"], boxes=[box(NO_TEXT, "information", OK, OK, clipboard=HELD)],
         after=text_after(b"tHE qUICK")),
@@ -65,7 +81,7 @@ CASES = {
                                                   after=text_after(b"The Quick")),
     # Another program takes the clipboard while the question is up and keeps it: the write cannot happen.
     "held from the question on": dict(put=b"Hello world", boxes=[question(YES), NOT_SET_BOX],
-                                      hold_from_first_box=True, after=text_after(b"Hello world")),
+                                      while_first_box=take_hold, after=text_after(b"Hello world")),
     "every byte but zero, only letters change": dict(put=bytes(range(1, 256)),
                                                      after=text_after(bytes(range(1, 256)).swapcase())),
     # Code page 1252's accented letters are neither counted as lowercase nor changed; counted, they would ask.
@@ -74,7 +90,7 @@ CASES = {
     # The text ends at the first zero; the bytes after it are not part of it and are not written back.
     "zero inside the text": dict(put=b"ABc\0dEF", after=text_after(b"abC")),
     "other formats gone after a write": dict(put=b"tHE qUICK", put_options=["beside-marker"],
-                                             after=text_after(b"The Quick")),
+                                             after=text_after(b"The Quick"), gone=[MARKER]),
     # Wine's SetClipboardData zeroes the last byte of every CF_TEXT block, so a block placed without a zero
     # reaches the program with its last byte replaced by one: the "!" here never arrives.
     "block without a zero": dict(put=b"tHE qUICK bROWN fOX!", put_options=["no-zero"],
@@ -102,135 +118,37 @@ SMOKE = ["typical text", "mostly lowercase answered Yes", "picture only"]
 SMOKE_932 = ["double-byte characters kept whole"]
 
 
-def i386_is_emulated():
-    """32-bit Linux programs run through qemu when a binfmt_misc entry for i386 ELF files is enabled."""
-    folder = "/proc/sys/fs/binfmt_misc"
-    if not os.path.isdir(folder):
-        return False
-    for name in os.listdir(folder):
-        if name in ("register", "status"):
-            continue
-        try:
-            with open(os.path.join(folder, name)) as entry:
-                lines = entry.read().split("\n")
-        except OSError:
-            continue
-        if "enabled" in lines and any(line.startswith("magic 7f454c4601010100") and "02000300" in line
-                                      for line in lines):
-            return True
-    return False
+def put_text(session, data, options=()):
+    """Places exact CF_TEXT bytes; several MiB go through a file, as they do not fit on a command line."""
+    if len(data) > 4000:
+        path = os.path.join(session.workdir, "text.bin")
+        with open(path, "wb") as file:
+            file.write(data)
+        argument = "@Z:" + path.replace("/", "\\")
+    else:
+        argument = data.hex()
+    return session.helper("put_clipboard_text", argument, *options)
 
 
-def find_wine64():
-    for candidate in (shutil.which("wine64"), "/usr/lib/wine/wine64", "/usr/lib64/wine/wine64"):
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    raise RuntimeError("wine64 not found")
+def read_clipboard(session):
+    """The clipboard's formats and its CF_TEXT block (None when it has none), as read_clipboard_text saw them."""
+    code, said = session.helper("read_clipboard_text")
+    lines = dict(line.split(":", 1) for line in said.split("\n") if ":" in line)
+    if code != 0 or "formats" not in lines or "text" not in lines:
+        raise AssertionError(f"read_clipboard_text failed: {said}")
+    text = lines["text"].strip()
+    # Registered formats come by name in quotes, and a name may hold spaces.
+    formats = re.findall(r"'[^']*'|\S+", lines["formats"])
+    return formats, None if text == "none" else bytes.fromhex(text)
 
 
-class Session:
-    """One Xvfb display, a window manager, one wineserver and one idle wine GUI process that keeps the clipboard."""
-
-    def __init__(self, prefix, helpers):
-        self.prefix = prefix
-        self.helpers = helpers
-        self.wine64 = find_wine64()
-        self.display = None
-        self.xvfb = self.wm = self.keeper = None
-        self.locale = "C.UTF-8"
-        self.workdir = tempfile.mkdtemp(prefix="quentaro-e2e-")
-
-    def env(self):
-        env = dict(os.environ)
-        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", DISPLAY=self.display, LC_ALL=self.locale,
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-        return env
-
-    def start(self):
-        read_end, write_end = os.pipe()
-        # Xvfb picks a free display number itself and writes it to the descriptor.
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-        # Without a window manager wine waits about two seconds after each box closes.
-        self.wm = subprocess.Popen(["matchbox-window-manager", "-use_titlebar", "no"], env=self.env(),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # A prefix whose making was cut short lacks its 32-bit half and every PE32 start fails in it: the marker is
-        # written only once wineboot has finished.
-        ready = os.path.join(self.prefix, ".quentaro-e2e-ready")
-        if not os.path.exists(ready):
-            print(f"making the wine prefix {self.prefix} (a few minutes, once)", flush=True)
-            shutil.rmtree(self.prefix, ignore_errors=True)
-            subprocess.run([self.wine64, "wineboot", "-i"], env=self.env(), timeout=900, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=900, check=False)
-            open(ready, "w").close()
-        self.start_wine()
-
-    def start_wine(self):
-        subprocess.run(["wineserver", "-p"], env=self.env(), check=True)
-        self.keeper = subprocess.Popen([self.wine64, os.path.join(self.helpers, "stay_idle.exe")], env=self.env(),
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        if self.keeper.stdout.readline() != b"idle\n":
-            raise RuntimeError("stay_idle did not start")
-
-    def stop_wine(self):
-        if self.keeper:
-            self.keeper.stdin.close()
-            try:
-                self.keeper.wait(10)
-            except subprocess.TimeoutExpired:
-                self.keeper.kill()
-            self.keeper = None
-        subprocess.run(["wineserver", "-k"], env=self.env(), check=False)
-        subprocess.run(["wineserver", "-w"], env=self.env(), check=False, timeout=30)
-
-    def switch_locale(self, locale):
-        """Wine takes its ANSI code page from the locale when the wineserver starts."""
-        self.stop_wine()
-        self.locale = locale
-        self.start_wine()
-
-    def stop(self):
-        try:
-            if self.display:
-                self.stop_wine()
-        finally:
-            for process in (self.wm, self.xvfb):
-                if process and process.poll() is None:
-                    process.terminate()
-                    process.wait(10)
-            shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def helper(self, name, *args, timeout=60):
-        result = subprocess.run([self.wine64, os.path.join(self.helpers, name + ".exe"), *args], env=self.env(),
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
-        return result.returncode, result.stdout.decode("latin-1").strip()
-
-    def start_helper(self, name, *args):
-        return subprocess.Popen([self.wine64, os.path.join(self.helpers, name + ".exe"), *args], env=self.env(),
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-
-    def unix_path_for_wine(self, path):
-        return "Z:" + path.replace("/", "\\")
-
-    def put_text(self, data, options):
-        if len(data) > 4000:
-            path = os.path.join(self.workdir, "text.bin")
-            with open(path, "wb") as file:
-                file.write(data)
-            argument = "@" + self.unix_path_for_wine(path)
-        else:
-            argument = data.hex()
-        return self.helper("put_clipboard_text", argument, *options)
-
-    def read_clipboard(self):
-        return self.helper("read_clipboard_text")[1]
+def release(hold):
+    """Ends another program's hold on the clipboard and checks that it let go."""
+    hold.stdin.close()
+    said = hold.stdout.read().strip()
+    hold.wait(30)
+    if said != b"released":
+        raise AssertionError(f"hold_clipboard said {said!r} instead of releasing")
 
 
 SESSION = None
@@ -240,81 +158,88 @@ class ProgramCases(unittest.TestCase):
     """Runs one program file through a table of cases; subclasses pick the program and the cases."""
 
     program = None
-    wine = None
     start_timeout = 30
 
+    def setUp(self):
+        # Whatever a case leaves running, a failed one above all, ends before the next case: no hold leaks into it.
+        self.addCleanup(SESSION.end_helpers)
+
     def run_program(self, name, case):
-        session = SESSION
-        xclip = None
-        hold = None
+        self.set_up_clipboard(case)
+        holds = []
+        if "hold" in case:
+            hold = SESSION.start_helper("hold_clipboard", *case["hold"])
+            self.assertEqual(hold.stdout.readline(), b"held\n")
+            holds.append(hold)
+        program = SESSION.start_program(self.program)
+        started = time.monotonic()
+        try:
+            for number, expected in enumerate(case.get("boxes", [])):
+                self.check_box(name, expected, first=number == 0)
+                if number == 0 and "while_first_box" in case:
+                    holds.append(case["while_first_box"](SESSION))
+                self.press(name, expected["answer"])
+                if number == 0 and self.start_timeout > 30:
+                    print(f"first box after {time.monotonic() - started:.0f} s ... ", end="", flush=True)
+            self.wait_for_exit(name, program)
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+            SESSION.finished(program)
+        for hold in holds:
+            if hold:
+                release(hold)
+        self.check_clipboard(name, case)
+
+    def set_up_clipboard(self, case):
         if "put" in case:
-            code, said = session.put_text(case["put"], case.get("put_options", []))
+            code, said = put_text(SESSION, case["put"], case.get("put_options", []))
             self.assertEqual(code, 0, f"placing the text failed: {said}")
         elif case.get("setup") == "picture":
-            self.assertEqual(session.helper("put_clipboard_picture"), (0, "placed picture"))
+            self.assertEqual(SESSION.helper("put_clipboard_picture"), (0, "placed picture"))
         elif case.get("setup") == "empty":
-            self.assertEqual(session.helper("empty_clipboard"), (0, "emptied"))
+            self.assertEqual(SESSION.helper("empty_clipboard"), (0, "emptied"))
         elif "xclip" in case:
-            session.helper("empty_clipboard")
-            xclip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=session.env(),
-                                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            SESSION.helper("empty_clipboard")
+            # As a Linux application copies: xclip owns the X clipboard until the program takes it.
+            xclip = SESSION.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
             xclip.stdin.write(case["xclip"].encode("utf-8"))
             xclip.stdin.close()
-        try:
-            if xclip:
-                self.wait_for_wine_to_see_xclip()
-            if "hold" in case:
-                hold = session.start_helper("hold_clipboard", *case["hold"])
-                self.assertEqual(hold.stdout.readline(), b"held\n")
-            program = subprocess.Popen([self.wine, self.program], env=session.env(),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            started = time.monotonic()
-            try:
-                for number, expected in enumerate(case.get("boxes", [])):
-                    take_hold = number == 0 and case.get("hold_from_first_box")
-                    hold = self.answer_box(name, expected, first=number == 0, take_hold=take_hold) or hold
-                    if number == 0 and self.start_timeout > 30:
-                        print(f"first box after {time.monotonic() - started:.0f} s ... ", end="", flush=True)
-                self.wait_for_exit(name, program)
-            finally:
-                if program.poll() is None:
-                    program.kill()
-                    program.wait()
-            if hold:
-                hold.stdin.close()
-                self.assertEqual(hold.stdout.read().strip(), b"released")
-                hold.wait(30)
-                hold = None
-            self.assertSameText(session.read_clipboard(), case["after"], f"{name}: clipboard after the run")
-            if "desktop_after" in case:
-                shown = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.env(),
-                                       stdout=subprocess.PIPE, timeout=30).stdout
-                self.assertEqual(shown.decode("utf-8", "replace"), case["desktop_after"],
-                                 f"{name}: what a Linux application pastes")
-        finally:
-            for process in (hold, xclip):
-                if process and process.poll() is None:
-                    process.kill()
-                    process.wait()
+            xclip.stdin = None
+            self.wait_for_wine_to_see_xclip()
+
+    def check_clipboard(self, name, case):
+        formats, text = read_clipboard(SESSION)
+        self.assertSameText(text, case["after"], f"{name}: the clipboard's CF_TEXT after the run")
+        for kept in case.get("kept", []):
+            self.assertIn(kept, formats, f"{name}: a format that must still be there")
+        for gone in case.get("gone", []):
+            self.assertNotIn(gone, formats, f"{name}: a format that must be gone")
+        if "desktop_after" in case:
+            shown = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=SESSION.env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30).stdout
+            self.assertEqual(shown.decode("utf-8", "replace"), case["desktop_after"],
+                             f"{name}: what a Linux application pastes")
 
     def assertSameText(self, seen, wanted, what):
         """Exact comparison; a mismatch in a text of several MiB is shown where it starts, not in full."""
-        if len(wanted) < 10000 or seen == wanted:
+        if seen is None or wanted is None or len(wanted) < 10000 or seen == wanted:
             self.assertEqual(seen, wanted, what)
             return
         at = next((i for i, (a, b) in enumerate(zip(seen, wanted)) if a != b), min(len(seen), len(wanted)))
-        self.fail(f"{what}: {len(seen)} characters seen, {len(wanted)} wanted; from character {at} it saw "
-                  f"{seen[at:at + 80]!r} where {wanted[at:at + 80]!r} was wanted")
+        self.fail(f"{what}: {len(seen)} bytes seen, {len(wanted)} wanted; from byte {at} it saw "
+                  f"{seen[at:at + 40]!r} where {wanted[at:at + 40]!r} was wanted")
 
     def wait_for_wine_to_see_xclip(self):
         for _ in range(100):
-            if "text: none" not in SESSION.read_clipboard():
+            if read_clipboard(SESSION)[1] is not None:
                 return
             time.sleep(0.1)
-        self.fail(f"wine never saw the text xclip placed; clipboard: {SESSION.read_clipboard()!r}")
+        self.fail(f"wine never saw the text xclip placed; clipboard: {read_clipboard(SESSION)!r}")
 
-    def answer_box(self, name, expected, first, take_hold):
-        """Checks the box and the clipboard's state while it is up, then answers; may leave a hold of ours behind."""
+    def check_box(self, name, expected, first):
+        """Checks the box and whether another program can open the clipboard while it is up."""
         # The first box of an emulated 32-bit run comes only after wine has started, nearly a minute.
         timeout = self.start_timeout if first else 30
         code, shown = SESSION.helper("answer_message_box", CAPTION.hex(), "show", str(timeout * 1000),
@@ -324,14 +249,10 @@ class ProgramCases(unittest.TestCase):
         self.assertEqual((code, shown), (0, want), f"{name}: the box shown")
         self.assertEqual(SESSION.helper("try_open_clipboard")[1], expected["clipboard"],
                          f"{name}: another program opening the clipboard while the box is up")
-        hold = None
-        if take_hold:
-            hold = SESSION.start_helper("hold_clipboard", "stdin")
-            self.assertEqual(hold.stdout.readline(), b"held\n")
-        code, pressed = SESSION.helper("answer_message_box", CAPTION.hex(), str(expected["answer"]), "30000")
-        self.assertEqual((code, pressed.split("\n")[-1]), (0, f"pressed {expected['answer']}"),
-                         f"{name}: pressing {expected['answer']}")
-        return hold
+
+    def press(self, name, answer):
+        code, pressed = SESSION.helper("answer_message_box", CAPTION.hex(), str(answer), "30000")
+        self.assertEqual((code, pressed.split("\n")[-1]), (0, f"pressed {answer}"), f"{name}: pressing {answer}")
 
     def wait_for_exit(self, name, program):
         try:
@@ -345,11 +266,12 @@ class ProgramCases(unittest.TestCase):
 def make_case_test(name):
     def test(self):
         self.run_program(name, self.cases[name])
+
     return test
 
 
-def cases_class(title, program, wine, names, table, start_timeout):
-    attributes = {"program": program, "wine": wine, "cases": table, "start_timeout": start_timeout}
+def cases_class(title, program, names, table, start_timeout):
+    attributes = {"program": program, "cases": table, "start_timeout": start_timeout}
     for name in names:
         attributes["test_" + name.replace(" ", "_").replace(",", "")] = make_case_test(name)
     return type(title, (ProgramCases,), attributes)
@@ -393,28 +315,27 @@ def main():
     parser.add_argument("--program", required=True, help="the real PE32 qUENTAro.exe")
     parser.add_argument("--twin", required=True, help="the 64-bit build of the same source")
     parser.add_argument("--helpers", required=True, help="folder of the 64-bit helper programs")
-    parser.add_argument("--prefix", required=True, help="the wine prefix to use (made when missing)")
+    parser.add_argument("--prefix", required=True, help="the suite's own wine prefix (made when missing)")
     parser.add_argument("--full", action="store_true", help="every case on the PE32 too, even when emulated")
     parser.add_argument("-k", dest="pattern", help="only tests whose names contain this")
     options = parser.parse_args()
 
     emulated = i386_is_emulated() and not options.full
-    wine64 = find_wine64()
-    wine = shutil.which("wine") or wine64
     program_timeout = 240 if i386_is_emulated() else 30
     pe32_names = SMOKE if emulated else list(CASES)
     pe32_names_932 = SMOKE_932 if emulated else list(CASES_932)
     print(f"PE32 runs {'the smoke subset: 32-bit is emulated' if emulated else 'every case'}", flush=True)
 
-    VersionRecord.files = (os.path.abspath(options.program), os.path.abspath(options.twin))
+    program, twin = os.path.abspath(options.program), os.path.abspath(options.twin)
+    VersionRecord.files = (program, twin)
     groups_1252 = [
-        cases_class("Twin", options.twin, wine64, list(CASES), CASES, 30),
-        cases_class("Program", options.program, wine, pe32_names, CASES, program_timeout),
+        cases_class("Twin", twin, list(CASES), CASES, 30),
+        cases_class("Program", program, pe32_names, CASES, program_timeout),
         VersionRecord,
     ]
     groups_932 = [
-        cases_class("TwinCodePage932", options.twin, wine64, list(CASES_932), CASES_932, 30),
-        cases_class("ProgramCodePage932", options.program, wine, pe32_names_932, CASES_932, program_timeout),
+        cases_class("TwinCodePage932", twin, list(CASES_932), CASES_932, 30),
+        cases_class("ProgramCodePage932", program, pe32_names_932, CASES_932, program_timeout),
     ]
 
     def suite_of(groups):
@@ -425,25 +346,24 @@ def main():
                     suite.addTest(test)
         return suite
 
-    for path in (options.program, options.twin, os.path.join(options.helpers, "stay_idle.exe")):
+    for path in (program, twin, os.path.join(options.helpers, "stay_idle.exe")):
         if not os.path.exists(path):
-            print(f"missing {path}: build the win32 and win64 presets first")
+            print(f"missing {path}: build the win32 preset first")
             print("0 passed, 1 failed")
             return 1
 
-    # ctest stops a test that runs too long with SIGTERM: the session is still torn down.
-    signal.signal(signal.SIGTERM, signal.default_int_handler)
     began = time.monotonic()
-    SESSION = Session(os.path.abspath(options.prefix), os.path.abspath(options.helpers))
     runner = unittest.TextTestRunner(verbosity=2, stream=sys.stdout)
     results = []
+    # A private display, always; ctest's SIGTERM at its time limit and Ctrl-C end the session like any other path.
     try:
-        SESSION.start()
-        results.append(runner.run(suite_of(groups_1252)))
-        SESSION.switch_locale("ja_JP.UTF-8")
-        results.append(runner.run(suite_of(groups_932)))
-    finally:
-        SESSION.stop()
+        with Session(options.prefix, options.helpers, locale="C.UTF-8") as SESSION:
+            results.append(runner.run(suite_of(groups_1252)))
+            SESSION.switch_locale("ja_JP.UTF-8")
+            results.append(runner.run(suite_of(groups_932)))
+    except KeyboardInterrupt as stop:
+        print(f"\nstopped ({stop or 'Ctrl-C'}); every process of the session has ended")
+        return 1
     ran = sum(result.testsRun for result in results)
     # A test with several subtests may fail more than once; it is still one test.
     failed = len({getattr(test, "test_case", test).id()

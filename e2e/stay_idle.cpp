@@ -4,13 +4,13 @@
 
 namespace {
 
-DWORD WINAPI quit_when_stdin_closes(void* main_thread)
+DWORD WINAPI QuitWhenStdinCloses(void* mainThread)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     char chunk[256];
     DWORD got = 0;
     while (ReadFile(input, chunk, sizeof chunk, &got, nullptr) && got > 0) {}
-    PostThreadMessageA(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(main_thread)), WM_QUIT, 0, 0);
+    PostThreadMessageA(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(mainThread)), WM_QUIT, 0, 0);
     return 0;
 }
 
@@ -18,16 +18,16 @@ DWORD WINAPI quit_when_stdin_closes(void* main_thread)
 
 int main()
 {
-    HWND window = create_helper_window("stay_idle");
+    HWND window = CreateHelperWindow("stay_idle");
     if (!window)
-        return fail("CreateWindow");
+        return Fail("CreateWindow");
     // The window keeps answering messages so that broadcasts from other programs never wait on it.
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    void* main_thread = reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId()));
-    HANDLE watcher = CreateThread(nullptr, 0, quit_when_stdin_closes, main_thread, 0, nullptr);
+    void* mainThread = reinterpret_cast<void*>(static_cast<UINT_PTR>(GetCurrentThreadId()));
+    HANDLE watcher = CreateThread(nullptr, 0, QuitWhenStdinCloses, mainThread, 0, nullptr);
     if (!watcher)
-        return fail("CreateThread");
+        return Fail("CreateThread");
     std::printf("idle\n");
     std::fflush(stdout);
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

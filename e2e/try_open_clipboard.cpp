@@ -3,16 +3,16 @@
 
 int main()
 {
-    HWND window = create_helper_window("try_open_clipboard");
+    HWND window = CreateHelperWindow("try_open_clipboard");
     if (OpenClipboard(window)) {
         CloseClipboard();
         std::printf("opened\n");
         return 0;
     }
-    char owner_class[256] = "";
+    char ownerClass[256] = "";
     HWND holder = GetOpenClipboardWindow();
     if (holder)
-        GetClassNameA(holder, owner_class, sizeof owner_class);
-    std::printf("busy, held by window of class '%s'\n", owner_class);
+        GetClassNameA(holder, ownerClass, sizeof ownerClass);
+    std::printf("busy, held by window of class '%s'\n", ownerClass);
     return 0;
 }
