@@ -43,6 +43,7 @@ def box(text, icon, buttons, answer, clipboard=FREE):
 
 NO_TEXT_BOX = box(NO_TEXT, "information", OK, OK)
 NOT_SET_BOX = box(NOT_SET, "exclamation", OK, OK, clipboard=HELD)
+NOT_SET_FREE_BOX = box(NOT_SET, "exclamation", OK, OK)
 
 
 def question(answer, clipboard=FREE):
@@ -55,6 +56,30 @@ def take_hold(session):
     if hold.stdout.readline() != b"held\n":
         raise AssertionError("hold_clipboard could not open the clipboard")
     return hold
+
+
+def copy_text(data):
+    """Another Windows program copies `data` while the first box is up."""
+    def copy(session):
+        code, said = put_text(session, data)
+        if code != 0:
+            raise AssertionError(f"placing the newer text failed: {said}")
+    return copy
+
+
+def copy_in_linux(text):
+    """A Linux application copies `text` while the first box is up; waits until wine has seen it."""
+    def copy(session):
+        xclip = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
+        xclip.stdin.write(text.encode("utf-8"))
+        xclip.stdin.close()
+        xclip.stdin = None
+        for _ in range(100):
+            if read_clipboard(session)[1] == text_after(text.encode("cp1252")):
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"wine never saw the text xclip placed; clipboard: {read_clipboard(session)!r}")
+    return copy
 
 
 # Each case: how the clipboard is set up (put, put_options, setup, xclip), any hold by another program from the
@@ -82,6 +107,17 @@ CASES = {
     # Another program takes the clipboard while the question is up and keeps it: the write cannot happen.
     "held from the question on": dict(put=b"Hello world", boxes=[question(YES), NOT_SET_BOX],
                                       while_first_box=take_hold, after=text_after(b"Hello world")),
+    # What the user copies while the question is up is newer than the program's text: it stays, and the program
+    # says it could not set the clipboard.
+    "copied while asking, answered Yes": dict(put=b"Hello world", boxes=[question(YES), NOT_SET_FREE_BOX],
+                                              while_first_box=copy_text(b"NEW COPIED TEXT"),
+                                              after=text_after(b"NEW COPIED TEXT")),
+    "copied while asking, answered No": dict(put=b"Hello world", boxes=[question(NO)],
+                                             while_first_box=copy_text(b"NEW COPIED TEXT"),
+                                             after=text_after(b"NEW COPIED TEXT")),
+    "copied in a Linux application while asking, answered Yes": dict(
+        put=b"Hello world", boxes=[question(YES), NOT_SET_FREE_BOX], while_first_box=copy_in_linux("COPIED IN LINUX"),
+        after=text_after(b"COPIED IN LINUX"), desktop_after="COPIED IN LINUX"),
     "every byte but zero, only letters change": dict(put=bytes(range(1, 256)),
                                                      after=text_after(bytes(range(1, 256)).swapcase())),
     # Code page 1252's accented letters are neither counted as lowercase nor changed; counted, they would ask.
@@ -309,6 +345,43 @@ class VersionRecord(unittest.TestCase):
                 self.assertNotIn("missing", said)
 
 
+class LargeText(unittest.TestCase):
+    """A text larger than a 32-bit process with 2 GiB of address space can invert (the program and wine each hold
+    copies of it): the PE32 is large-address-aware, so on 64-bit systems it has 4 GiB and inverts it."""
+
+    program = None
+    MIB = 640
+
+    def setUp(self):
+        self.addCleanup(SESSION.end_helpers)
+
+    def test_text_above_the_2_gib_limit(self):
+        line = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n"
+        data = line * (self.MIB * 1024 * 1024 // len(line))
+        code, said = put_text(SESSION, data)
+        self.assertEqual(code, 0, f"placing the text failed: {said}")
+        expected = os.path.join(SESSION.workdir, "expected.bin")
+        with open(expected, "wb") as file:
+            file.write(data.swapcase())
+        block_size = len(data) + 1
+        del data
+        program = SESSION.start_program(self.program)
+        try:
+            code = program.wait(120)
+        except subprocess.TimeoutExpired:
+            _, shown = SESSION.helper("answer_message_box", CAPTION.hex(), "show", "1000")
+            self.fail(f"the program did not end; what it shows: {shown}")
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+            SESSION.finished(program)
+        self.assertEqual(code, 0)
+        code, said = SESSION.helper("compare_clipboard_text", "@Z:" + expected.replace("/", "\\"), timeout=120)
+        os.remove(expected)
+        self.assertEqual((code, said), (0, f"same {block_size} bytes"))
+
+
 def main():
     global SESSION
     parser = argparse.ArgumentParser(description=__doc__)
@@ -333,6 +406,10 @@ def main():
         cases_class("Program", program, pe32_names, CASES, program_timeout),
         VersionRecord,
     ]
+    # Hundreds of MiB through an emulated 32-bit wine would take too long.
+    if not i386_is_emulated():
+        LargeText.program = program
+        groups_1252.append(LargeText)
     groups_932 = [
         cases_class("TwinCodePage932", twin, list(CASES_932), CASES_932, 30),
         cases_class("ProgramCodePage932", program, pe32_names_932, CASES_932, program_timeout),
