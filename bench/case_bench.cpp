@@ -232,6 +232,8 @@ BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, leadRuns, leadRuns)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {
+    // The speed that matters is the SSE2 path's, which the program takes wherever the system supports it.
+    AllowSse2(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -7,10 +7,20 @@
 
 namespace {
 
-// Decided once, before WinMain or main runs.
-const bool useSse2 = HasSse2Path();
+// Off until the program says the system saves SSE registers: before that, an SSE2 instruction could fault.
+bool useSse2 = false;
 
 } // namespace
+
+void AllowSse2(bool systemSupportsSse2)
+{
+    useSse2 = systemSupportsSse2 && HasSse2Path();
+}
+
+bool UsesSse2()
+{
+    return useSse2;
+}
 
 std::int32_t TextLength(const char* text)
 {
@@ -20,7 +30,8 @@ std::int32_t TextLength(const char* text)
 std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    return useSse2 ? CountLowercaseSse2(bytes, length, leadBytes) : CountLowercasePortable(bytes, length, leadBytes);
+    return useSse2 ? CountLowercaseSse2(bytes, length, leadBytes)
+                   : CountLowercasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
 bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase)
@@ -34,7 +45,7 @@ void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes)
     if (useSse2)
         InvertCaseSse2(bytes, length, leadBytes);
     else
-        InvertCasePortable(bytes, length, leadBytes);
+        InvertCasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
 void MarkLeadByteRanges(const unsigned char* ranges, int rangeBytes, unsigned char leadBytes[256])
