@@ -30,7 +30,7 @@ std::int32_t TextLength(const char* text)
 std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    return useSse2 ? CountLowercaseSse2(bytes, length, leadBytes)
+    return useSse2 ? CountLowercaseSse2<Sse2BlockMask>(bytes, length, leadBytes)
                    : CountLowercasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
@@ -43,7 +43,7 @@ void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     auto* bytes = reinterpret_cast<unsigned char*>(text);
     if (useSse2)
-        InvertCaseSse2(bytes, length, leadBytes);
+        InvertCaseSse2<Sse2BlockMask>(bytes, length, leadBytes);
     else
         InvertCasePortable<MachineWord>(bytes, length, leadBytes);
 }

@@ -12,51 +12,50 @@
 
 #include "core/byte_rule.h"
 
-#ifndef CORE_BLOCK
-#define CORE_BLOCK 64
-#endif
-#ifndef CORE_PREFETCH
-#define CORE_PREFETCH 2048
-#endif
+// The program is built for size, which would leave the small helpers out of line; the block loops need them
+// inlined to keep their vectors in registers.
+#define INLINE inline __attribute__((always_inline))
 
 // 32-bit Windows keeps the stack only 4-byte aligned; SSE2 spills need 16.
 #if defined(__i386__)
 #define SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
+#define SSE2_INLINE INLINE __attribute__((target("sse2")))
 #else
 #define SSE2_FUNCTION
+#define SSE2_INLINE INLINE
 #endif
 
 namespace {
 
 // Signed compares only: shifting [first, first + 25] to [-128, -103] makes "below -102" the range test.
-SSE2_FUNCTION inline __m128i InRange(__m128i bytes, char first)
+SSE2_INLINE __m128i InRange(__m128i bytes, char first)
 {
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - first)));
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(-128 + 26));
 }
 
-SSE2_FUNCTION inline __m128i Load(const unsigned char* at)
+SSE2_INLINE __m128i Load(const unsigned char* at)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-SSE2_FUNCTION inline void Store(unsigned char* at, __m128i bytes)
+SSE2_INLINE void Store(unsigned char* at, __m128i bytes)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-SSE2_FUNCTION inline __m128i Letters(__m128i bytes)
+SSE2_INLINE __m128i Letters(__m128i bytes)
 {
     return InRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 0x61);
 }
 
 // Flips bit 0x20 of the bytes that `selected` marks with 0xFF.
-SSE2_FUNCTION inline __m128i SwapCase(__m128i bytes, __m128i selected)
+SSE2_INLINE __m128i SwapCase(__m128i bytes, __m128i selected)
 {
     return _mm_xor_si128(bytes, _mm_and_si128(selected, _mm_set1_epi8(0x20)));
 }
 
-SSE2_FUNCTION inline void InvertBlock(unsigned char* at)
+SSE2_INLINE void InvertBlock(unsigned char* at)
 {
     const __m128i bytes = Load(at);
     Store(at, SwapCase(bytes, Letters(bytes)));
@@ -114,8 +113,10 @@ bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
         ++ranges.count;
     }
     // Unused tests never match: nothing shifted lies below -128.
-    for (int k = ranges.count; k < maxLeadRanges; ++k)
-        ranges.shift[k] = 0, ranges.limit[k] = -128;
+    for (int k = ranges.count; k < maxLeadRanges; ++k) {
+        ranges.shift[k] = 0;
+        ranges.limit[k] = -128;
+    }
     return true;
 }
 
@@ -125,7 +126,7 @@ struct LeadTests {
 };
 
 template <int Ranges>
-SSE2_FUNCTION inline LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
+SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
 {
     LeadTests<Ranges> tests;
     for (int k = 0; k < Ranges; ++k) {
@@ -136,7 +137,7 @@ SSE2_FUNCTION inline LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
 }
 
 template <int Ranges>
-SSE2_FUNCTION inline unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ranges>& tests)
+SSE2_INLINE unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ranges>& tests)
 {
     __m128i lead = _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.limit[0]);
     for (int k = 1; k < Ranges; ++k)
@@ -148,7 +149,7 @@ SSE2_FUNCTION inline unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ran
 // lead-capable bytes. `carry` (0 or 1) comes in as bit 0 when the block's first byte ends a character begun in
 // the block before, and goes out the same way for the next block.
 template <typename Mask>
-inline Mask SecondBytes(Mask leadCapable, Mask& carry)
+INLINE Mask SecondBytes(Mask leadCapable, Mask& carry)
 {
     constexpr Mask evenBits = ~Mask{0} / 3; // 0x55...55
     // A first byte that ends a character cannot start one.
@@ -164,7 +165,7 @@ inline Mask SecondBytes(Mask leadCapable, Mask& carry)
 }
 
 template <typename Mask>
-inline int CountBits(Mask bits)
+INLINE int CountBits(Mask bits)
 {
     constexpr Mask all = ~Mask{0};
     bits -= bits >> 1 & all / 3;
@@ -173,31 +174,39 @@ inline int CountBits(Mask bits)
     return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
 }
 
-// 0xFF in each byte whose bit is set in the low sixteen bits of `bits`.
-SSE2_FUNCTION inline __m128i BitsToBytes(unsigned bits)
+// 0xFF in each byte of `spread` that has the bit of its place in the byte's group of eight.
+SSE2_INLINE __m128i SelectBits(__m128i spread)
 {
-    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
-    spread = _mm_unpacklo_epi8(spread, spread);
-    spread = _mm_unpacklo_epi16(spread, spread);
-    spread = _mm_shuffle_epi32(spread, 0x50); // the low byte in the low eight lanes, the next in the high eight
     const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
 }
 
-// The hardware prefetcher of some processors falls behind a pass this fast.
-SSE2_FUNCTION inline void Prefetch(const unsigned char* at)
+// 0xFF in byte k % 16 of bytes[k / 16] for each bit k set in `bits`, 0 elsewhere.
+SSE2_INLINE void BitsToBytes(std::uint32_t bits, __m128i* bytes)
 {
-#if CORE_PREFETCH
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + CORE_PREFETCH), _MM_HINT_T0);
-#else
-    (void)at;
-#endif
+    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
+    spread = _mm_unpacklo_epi8(spread, spread);
+    spread = _mm_unpacklo_epi16(spread, spread); // each of the four bytes four times
+    bytes[0] = SelectBits(_mm_shuffle_epi32(spread, 0x50));
+    bytes[1] = SelectBits(_mm_shuffle_epi32(spread, 0xFA));
+}
+
+SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
+{
+    BitsToBytes(static_cast<std::uint32_t>(bits), bytes);
+    BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
+}
+
+// Measured on x86-64 and i686: without a prefetch 2 KiB ahead this pass runs at about a fifth of its speed on
+// texts larger than the cache, and with it no slower on texts in the cache.
+SSE2_INLINE void Prefetch(const unsigned char* at)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + 2048), _MM_HINT_T0);
 }
 
 // Loads a block and finds its second bytes.
 template <typename Mask, int Ranges>
-SSE2_FUNCTION inline Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests,
-                                    Mask& carry)
+SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests, Mask& carry)
 {
     Prefetch(at);
     Mask leadCapable = 0;
@@ -238,19 +247,13 @@ SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = LoadBlock(text + i, bytes, tests, carry);
-        for (int k = 0; k < blockBytes<Mask> / 16; ++k) {
-            const __m128i secondBytes = BitsToBytes(static_cast<unsigned>(second >> 16 * k) & 0xFFFF);
-            Store(text + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes, Letters(bytes[k]))));
-        }
+        __m128i secondBytes[blockBytes<Mask> / 16];
+        BitsToBytes(second, secondBytes);
+        for (int k = 0; k < blockBytes<Mask> / 16; ++k)
+            Store(text + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
 }
-
-#if CORE_BLOCK == 32
-using BlockMask = std::uint32_t;
-#else
-using BlockMask = std::uint64_t;
-#endif
 
 } // namespace
 
@@ -264,6 +267,7 @@ bool HasSse2Path()
 #endif
 }
 
+template <typename BlockMask>
 SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length,
                                               const unsigned char* leadBytes)
 {
@@ -281,6 +285,7 @@ SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::in
     return count;
 }
 
+template <typename BlockMask>
 SSE2_FUNCTION void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr) {
@@ -307,11 +312,20 @@ bool HasSse2Path()
     return false;
 }
 
+template <typename BlockMask>
 std::int32_t CountLowercaseSse2(const unsigned char*, std::int32_t, const unsigned char*)
 {
     return 0;
 }
 
-void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*) {}
+template <typename BlockMask>
+void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*)
+{
+}
 
 #endif
+
+template std::int32_t CountLowercaseSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template std::int32_t CountLowercaseSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);

@@ -56,8 +56,12 @@ void CheckPaths(const std::vector<unsigned char>& original, const unsigned char*
     InvertCasePortable<std::uint32_t>(narrow.data(), length, leadBytes);
     Check(narrow == portable);
     if (HasSse2Path()) {
-        Check(CountLowercaseSse2(original.data(), length, leadBytes) == recount);
-        InvertCaseSse2(sse2.data(), length, leadBytes);
+        Check(CountLowercaseSse2<std::uint64_t>(original.data(), length, leadBytes) == recount);
+        InvertCaseSse2<std::uint64_t>(sse2.data(), length, leadBytes);
+        Check(sse2 == portable);
+        sse2 = original;
+        Check(CountLowercaseSse2<std::uint32_t>(original.data(), length, leadBytes) == recount);
+        InvertCaseSse2<std::uint32_t>(sse2.data(), length, leadBytes);
         Check(sse2 == portable);
     }
     Check(CountLowercase(reinterpret_cast<const char*>(original.data()), length, leadBytes) == recount);

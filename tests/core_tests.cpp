@@ -67,8 +67,10 @@ std::vector<Path> Paths()
         {"api", CountThroughApi, InvertThroughApi},
         {"portable, 64-bit words", CountLowercasePortable<std::uint64_t>, InvertCasePortable<std::uint64_t>},
         {"portable, 32-bit words", CountLowercasePortable<std::uint32_t>, InvertCasePortable<std::uint32_t>}};
-    if (HasSse2Path())
-        paths.push_back({"sse2", CountLowercaseSse2, InvertCaseSse2});
+    if (HasSse2Path()) {
+        paths.push_back({"sse2, 64-byte blocks", CountLowercaseSse2<std::uint64_t>, InvertCaseSse2<std::uint64_t>});
+        paths.push_back({"sse2, 32-byte blocks", CountLowercaseSse2<std::uint32_t>, InvertCaseSse2<std::uint32_t>});
+    }
     return paths;
 }
 
