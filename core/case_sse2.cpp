@@ -255,21 +255,8 @@ SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
 }
 
-} // namespace
-
-bool HasSse2Path()
-{
-#if defined(__i386__)
-    unsigned eax, ebx, ecx, edx;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0;
-#else
-    return true;
-#endif
-}
-
 template <typename BlockMask>
-SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length,
-                                              const unsigned char* leadBytes)
+SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr) {
         LeadRanges ranges;
@@ -286,7 +273,7 @@ SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::in
 }
 
 template <typename BlockMask>
-SSE2_FUNCTION void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+SSE2_FUNCTION void InvertWithSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr) {
         LeadRanges ranges;
@@ -303,6 +290,32 @@ SSE2_FUNCTION void InvertCaseSse2(unsigned char* text, std::int32_t length, cons
         InvertBlock(text + i);
     for (; i < length; ++i)
         InvertSingle(text + i);
+}
+
+} // namespace
+
+bool HasSse2Path()
+{
+#if defined(__i386__)
+    unsigned eax, ebx, ecx, edx;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & bit_SSE2) != 0;
+#else
+    return true;
+#endif
+}
+
+// Only the bodies are compiled for SSE2: GCC keeps no target attribute on a function template declared without
+// one in a header.
+template <typename BlockMask>
+std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+{
+    return CountWithSse2<BlockMask>(text, length, leadBytes);
+}
+
+template <typename BlockMask>
+void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+{
+    InvertWithSse2<BlockMask>(text, length, leadBytes);
 }
 
 #else
