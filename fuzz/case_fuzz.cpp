@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned char leadBytes[256];
     for (int byte = 0; byte < 256; ++byte)
         leadBytes[byte] = (data[byte / 8] >> (byte % 8)) & 1;
-    // Up to 64 copies, and no more than 64 KiB, so that each run stays quick.
+    // Up to 256 copies, and no more than 64 KiB, so that each run stays quick.
     const std::size_t piece = size - 33;
-    std::size_t repeats = 1 + data[32] / 4;
+    std::size_t repeats = 1 + data[32];
     if (piece * repeats > 64 << 10)
         repeats = std::max<std::size_t>(1, (64 << 10) / piece);
     // An exact-size copy, so the sanitizer sees any read or write past the text.
