@@ -1,6 +1,7 @@
 // Speed of the text rule against memcpy of the same bytes and a naive per-byte loop, on single-byte and
 // double-byte (code page 932) texts, each at 64 MiB (from memory) and at 256 KiB (in cache).
-// Run: build/host/bench/case_bench --benchmark_min_time=1
+// Run, and compare the medians:
+//   build/host/bench/case_bench --benchmark_min_time=1 --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <cstring>
