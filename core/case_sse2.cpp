@@ -1,5 +1,5 @@
-// The SSE2 implementation, sixteen bytes at a time. The program is built for any i686, so this file is
-// compiled for SSE2 function by function and only called once the processor has shown it has SSE2.
+// The SSE2 implementation: sixteen bytes at a time, double-byte texts in blocks of 32 or 64. The program is built
+// for any i686, so this file is compiled for SSE2 function by function and only called once SSE2 is allowed.
 #include "core/case_paths.h"
 
 #if defined(__i386__) || defined(__x86_64__)
