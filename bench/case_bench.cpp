@@ -1,5 +1,7 @@
-// Speed of the text rule on a 64 MiB mixed text, against memcpy of the same bytes and a naive per-byte loop.
-// Run: build/host/bench/case_bench --benchmark_min_time=1
+// Speed of the text rule against memcpy of the same bytes and a naive per-byte loop, on single-byte and
+// double-byte (code page 932) texts, each at 64 MiB (from memory) and at 256 KiB (in cache).
+// Run, and compare the medians:
+//   build/host/bench/case_bench --benchmark_min_time=1 --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,31 +12,123 @@
 
 namespace {
 
-constexpr std::int32_t textBytes = 64 << 20;
+constexpr std::int32_t largeText = 64 << 20;
+constexpr std::int32_t cachedText = 256 << 10;
+
+enum TextKind { mixed, mixedDoubleBytes, japanese, fewDoubleBytes, leadRuns, textKinds };
+
+using Random = std::mt19937;
+
+unsigned Pick(Random& random, unsigned first, unsigned last)
+{
+    return first + random() % (last - first + 1);
+}
+
+// A code page 932 character of two bytes: hiragana, katakana or kanji, and their trail bytes, which include
+// the letter ranges.
+void PutDoubleByte(std::vector<char>& text, Random& random)
+{
+    const unsigned kind = random() % 4;
+    const unsigned lead = kind == 0 ? 0x82
+        : kind == 1                 ? 0x83
+        : random() % 2              ? Pick(random, 0x88, 0x9F)
+                                    : Pick(random, 0xE0, 0xEA);
+    unsigned trail = lead == 0x82 ? Pick(random, 0x9F, 0xF1)
+        : lead == 0x83            ? Pick(random, 0x40, 0x96)
+                                  : Pick(random, 0x40, 0xFC);
+    if (trail == 0x7F)
+        trail = 0x80;
+    text.push_back(static_cast<char>(lead));
+    text.push_back(static_cast<char>(trail));
+}
+
+void PutWord(std::vector<char>& text, Random& random)
+{
+    static const char* const words[] = {"Windows", "OK", "PDF", "2026", "qUENTAro", "USB", "Excel", "e-mail", "ver. 3"};
+    for (const char* c = words[random() % (sizeof words / sizeof *words)]; *c; ++c)
+        text.push_back(*c);
+}
 
 // Letters of both cases, digits, blanks, punctuation, line breaks and bytes from 0x80 up; no zero. With
-// `doubleBytes`, about one character in twenty is a code page 932 double-byte character, and the other high
-// bytes are single-byte katakana (0xA1-0xDF).
-std::vector<char> MixedText(bool doubleBytes)
+// `doubleBytes`, about one character in twenty is a double-byte character, and the other high bytes are
+// single-byte katakana (0xA1-0xDF).
+void PutMixed(std::vector<char>& text, Random& random, bool doubleBytes)
 {
     const char ascii[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789     .,;:!?-()\r\n";
-    std::mt19937 random(1998);
-    std::vector<char> text(textBytes + 1);
-    for (std::int32_t i = 0; i < textBytes; ++i) {
-        const unsigned roll = random() % 100;
-        if (roll < 90) {
-            text[i] = ascii[random() % (sizeof ascii - 1)];
-        } else if (doubleBytes && roll < 95 && i + 1 < textBytes) {
-            text[i++] = static_cast<char>(0x81 + random() % 31);
-            text[i] = static_cast<char>(0x40 + random() % 0xBC);
-        } else {
-            text[i] = static_cast<char>(doubleBytes ? 0xA1 + random() % 63 : 0x80 + random() % 128);
-        }
+    const unsigned roll = random() % 100;
+    if (roll < 90)
+        text.push_back(ascii[random() % (sizeof ascii - 1)]);
+    else if (doubleBytes && roll < 95)
+        PutDoubleByte(text, random);
+    else
+        text.push_back(static_cast<char>(doubleBytes ? Pick(random, 0xA1, 0xDF) : Pick(random, 0x80, 0xFF)));
+}
+
+// Japanese prose: about four characters in five are double-byte, with ASCII words and line breaks between.
+void PutJapanese(std::vector<char>& text, Random& random)
+{
+    const unsigned roll = random() % 100;
+    if (roll < 2) {
+        text.push_back('\r');
+        text.push_back('\n');
+    } else if (roll < 6) {
+        PutWord(text, random);
+    } else {
+        PutDoubleByte(text, random);
     }
+}
+
+// English prose with now and then a Japanese word of one to four characters.
+void PutFewDoubleBytes(std::vector<char>& text, Random& random)
+{
+    const char ascii[] = "etaoinshrdlucmfwypvbgkjqxzETAOINSHRDLU       ,.\r\n";
+    if (random() % 100 == 0) {
+        for (unsigned n = Pick(random, 1, 4); n > 0; --n)
+            PutDoubleByte(text, random);
+    } else {
+        text.push_back(ascii[random() % (sizeof ascii - 1)]);
+    }
+}
+
+// The worst case for finding where characters begin: runs of lead bytes of every length up to 40, each ended
+// by a letter or a high byte that cannot lead.
+void PutLeadRun(std::vector<char>& text, Random& random)
+{
+    for (unsigned n = Pick(random, 1, 40); n > 0; --n)
+        text.push_back(static_cast<char>(random() % 2 ? Pick(random, 0x81, 0x9F) : Pick(random, 0xE0, 0xFC)));
+    text.push_back(static_cast<char>(random() % 2 ? Pick(random, 0x41, 0x5A) : Pick(random, 0xA0, 0xDF)));
+}
+
+std::vector<char> MakeText(TextKind kind)
+{
+    Random random(1998 + kind);
+    std::vector<char> text;
+    text.reserve(largeText + 64);
+    while (static_cast<std::int32_t>(text.size()) < largeText) {
+        if (kind == mixed || kind == mixedDoubleBytes)
+            PutMixed(text, random, kind == mixedDoubleBytes);
+        else if (kind == japanese)
+            PutJapanese(text, random);
+        else if (kind == fewDoubleBytes)
+            PutFewDoubleBytes(text, random);
+        else
+            PutLeadRun(text, random);
+    }
+    text.resize(largeText);
+    text.push_back('\0');
     return text;
 }
 
-const std::vector<unsigned char>& ShiftJisLeadBytes()
+// Made once per kind and shared: 64 MiB of random text takes a while to make.
+const std::vector<char>& Text(TextKind kind)
+{
+    static std::vector<char> texts[textKinds];
+    if (texts[kind].empty())
+        texts[kind] = MakeText(kind);
+    return texts[kind];
+}
+
+const unsigned char* ShiftJisLeadBytes()
 {
     static const std::vector<unsigned char> table = [] {
         const unsigned char ranges[] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
@@ -42,26 +136,32 @@ const std::vector<unsigned char>& ShiftJisLeadBytes()
         MarkLeadByteRanges(ranges, sizeof ranges, leadBytes.data());
         return leadBytes;
     }();
-    return table;
+    return table.data();
+}
+
+std::int32_t Bytes(const benchmark::State& state)
+{
+    return static_cast<std::int32_t>(state.range(0));
 }
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const std::vector<char> text = MixedText(false);
+    const std::vector<char>& text = Text(mixed);
     std::vector<char> copy(text.size());
     for (auto _ : state) {
-        std::memcpy(copy.data(), text.data(), textBytes);
+        std::memcpy(copy.data(), text.data(), Bytes(state));
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * textBytes);
+    state.SetBytesProcessed(state.iterations() * Bytes(state));
 }
 
 void BM_NaiveInvert(benchmark::State& state)
 {
-    std::vector<char> text = MixedText(false);
+    std::vector<char> text = Text(mixed);
+    const std::int32_t length = Bytes(state);
     for (auto _ : state) {
-        for (std::int32_t i = 0; i < textBytes; ++i) {
+        for (std::int32_t i = 0; i < length; ++i) {
             const char byte = text[i];
             if (byte >= 'A' && byte <= 'Z')
                 text[i] = static_cast<char>(byte + 0x20);
@@ -70,56 +170,75 @@ void BM_NaiveInvert(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * textBytes);
+    state.SetBytesProcessed(state.iterations() * length);
 }
 
-void InvertBench(benchmark::State& state, bool doubleBytes)
+void InvertBench(benchmark::State& state, TextKind kind, const unsigned char* leadBytes)
 {
-    std::vector<char> text = MixedText(doubleBytes);
-    const unsigned char* leadBytes = doubleBytes ? ShiftJisLeadBytes().data() : nullptr;
+    std::vector<char> text = Text(kind);
     for (auto _ : state) {
-        InvertCase(text.data(), textBytes, leadBytes);
+        InvertCase(text.data(), Bytes(state), leadBytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * textBytes);
+    state.SetBytesProcessed(state.iterations() * Bytes(state));
 }
 
-void CountBench(benchmark::State& state, bool doubleBytes)
+void CountBench(benchmark::State& state, TextKind kind, const unsigned char* leadBytes)
 {
-    const std::vector<char> text = MixedText(doubleBytes);
-    const unsigned char* leadBytes = doubleBytes ? ShiftJisLeadBytes().data() : nullptr;
+    const std::vector<char>& text = Text(kind);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CountLowercase(text.data(), textBytes, leadBytes));
-    state.SetBytesProcessed(state.iterations() * textBytes);
+        benchmark::DoNotOptimize(CountLowercase(text.data(), Bytes(state), leadBytes));
+    state.SetBytesProcessed(state.iterations() * Bytes(state));
 }
 
 void BM_InvertCase(benchmark::State& state)
 {
-    InvertBench(state, false);
+    InvertBench(state, mixed, nullptr);
 }
 
 void BM_CountLowercase(benchmark::State& state)
 {
-    CountBench(state, false);
+    CountBench(state, mixed, nullptr);
 }
 
-void BM_InvertCaseDbcs(benchmark::State& state)
+void BM_InvertCaseDbcs(benchmark::State& state, TextKind kind)
 {
-    InvertBench(state, true);
+    InvertBench(state, kind, ShiftJisLeadBytes());
 }
 
-void BM_CountLowercaseDbcs(benchmark::State& state)
+void BM_CountLowercaseDbcs(benchmark::State& state, TextKind kind)
 {
-    CountBench(state, true);
+    CountBench(state, kind, ShiftJisLeadBytes());
+}
+
+void Sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(largeText)->Arg(cachedText);
 }
 
 } // namespace
 
-BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_NaiveInvert);
-BENCHMARK(BM_InvertCase);
-BENCHMARK(BM_CountLowercase);
-BENCHMARK(BM_InvertCaseDbcs);
-BENCHMARK(BM_CountLowercaseDbcs);
+BENCHMARK(BM_Memcpy)->Apply(Sizes);
+BENCHMARK(BM_NaiveInvert)->Apply(Sizes);
+BENCHMARK(BM_InvertCase)->Apply(Sizes);
+BENCHMARK(BM_CountLowercase)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseDbcs, mixed, mixedDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, mixed, mixedDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseDbcs, japanese, japanese)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, japanese, japanese)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseDbcs, leadRuns, leadRuns)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, leadRuns, leadRuns)->Apply(Sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The speed that matters is the SSE2 path's, which the program takes wherever the system supports it.
+    AllowSse2(true);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

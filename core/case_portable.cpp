@@ -1,5 +1,4 @@
 // The portable implementation: whole machine words at a time (SWAR), plain C++ for any processor.
-#include <cstddef>
 #include <cstring>
 
 #include "core/byte_rule.h"
@@ -7,64 +6,74 @@
 
 namespace {
 
-using Word = std::size_t;
-constexpr int wordBytes = sizeof(Word);
+template <typename Word>
 constexpr Word ones = ~Word{0} / 0xFF; // 0x0101...01
-constexpr Word highBits = ones * 0x80;
-constexpr Word lowBits = ones * 0x7F;
+template <typename Word>
+constexpr Word highBits = ones<Word> * 0x80;
+template <typename Word>
+constexpr Word lowBits = ones<Word> * 0x7F;
 
+template <typename Word>
 Word Load(const unsigned char* at)
 {
     Word word;
-    std::memcpy(&word, at, wordBytes);
+    std::memcpy(&word, at, sizeof word);
     return word;
 }
 
+template <typename Word>
 void Store(unsigned char* at, Word word)
 {
-    std::memcpy(at, &word, wordBytes);
+    std::memcpy(at, &word, sizeof word);
 }
 
 // 0x80 in each byte of `word` that lies in [first, first + 25]; bytes from 0x80 up never match. Adding
 // 0x80 - first to the low seven bits sets a byte's top bit from `first` on, adding 0x80 - (first + 26) from
 // one past the range on; neither sum carries into the next byte.
+template <typename Word>
 Word InRange(Word word, unsigned first)
 {
-    const Word low = word & lowBits;
-    const Word fromFirst = low + ones * (0x80 - first);
-    const Word pastLast = low + ones * (0x80 - first - 26);
-    return fromFirst & ~pastLast & ~word & highBits;
+    const Word low = word & lowBits<Word>;
+    const Word fromFirst = low + ones<Word> * (0x80 - first);
+    const Word pastLast = low + ones<Word> * (0x80 - first - 26);
+    return fromFirst & ~pastLast & ~word & highBits<Word>;
 }
 
+template <typename Word>
 Word SmallLetters(Word word)
 {
     return InRange(word, 0x61);
 }
 
+template <typename Word>
 Word Letters(Word word)
 {
-    return InRange(word | ones * 0x20, 0x61);
+    return InRange<Word>(word | ones<Word> * 0x20, 0x61);
 }
 
+template <typename Word>
 void InvertWord(unsigned char* at)
 {
-    const Word word = Load(at);
-    Store(at, word ^ (Letters(word) >> 2));
+    const Word word = Load<Word>(at);
+    Store<Word>(at, word ^ (Letters(word) >> 2));
 }
 
+template <typename Word>
 bool IsAsciiWord(const unsigned char* at)
 {
-    return (Load(at) & highBits) == 0;
+    return (Load<Word>(at) & highBits<Word>) == 0;
 }
 
+template <typename Word>
 std::int32_t SumBytes(Word counters)
 {
     std::int32_t sum = 0;
-    for (int i = 0; i < wordBytes; ++i, counters >>= 8)
+    for (unsigned i = 0; i < sizeof(Word); ++i, counters >>= 8)
         sum += static_cast<std::int32_t>(counters & 0xFF);
     return sum;
 }
 
+template <typename Word>
 std::int32_t CountWholeWords(const unsigned char* text, std::int32_t words)
 {
     std::int32_t count = 0;
@@ -72,8 +81,8 @@ std::int32_t CountWholeWords(const unsigned char* text, std::int32_t words)
         // Each byte of `counters` counts one lane; 255 words fill it at most.
         const std::int32_t batch = words < 255 ? words : 255;
         Word counters = 0;
-        for (std::int32_t i = 0; i < batch; ++i, text += wordBytes)
-            counters += SmallLetters(Load(text)) >> 7;
+        for (std::int32_t i = 0; i < batch; ++i, text += sizeof(Word))
+            counters += SmallLetters(Load<Word>(text)) >> 7;
         count += SumBytes(counters);
         words -= batch;
     }
@@ -102,31 +111,41 @@ void WalkCharacters(Byte* text, std::int32_t length, const unsigned char* leadBy
 
 } // namespace
 
+template <typename Word>
 std::int32_t CountLowercasePortable(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
+    constexpr int wordBytes = sizeof(Word);
     std::int32_t count = 0;
     if (leadBytes != nullptr) {
         WalkCharacters<wordBytes>(
-            text, length, leadBytes, IsAsciiWord, [&](const unsigned char* at) { count += CountWholeWords(at, 1); },
+            text, length, leadBytes, IsAsciiWord<Word>,
+            [&](const unsigned char* at) { count += CountWholeWords<Word>(at, 1); },
             [&](const unsigned char* at) { count += IsSmallLetter(*at); });
         return count;
     }
     const std::int32_t words = length / wordBytes;
-    count = CountWholeWords(text, words);
+    count = CountWholeWords<Word>(text, words);
     for (std::int32_t i = words * wordBytes; i < length; ++i)
         count += IsSmallLetter(text[i]);
     return count;
 }
 
+template <typename Word>
 void InvertCasePortable(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
+    constexpr int wordBytes = sizeof(Word);
     if (leadBytes != nullptr) {
-        WalkCharacters<wordBytes>(text, length, leadBytes, IsAsciiWord, InvertWord, InvertSingle);
+        WalkCharacters<wordBytes>(text, length, leadBytes, IsAsciiWord<Word>, InvertWord<Word>, InvertSingle);
         return;
     }
     std::int32_t i = 0;
     for (; length - i >= wordBytes; i += wordBytes)
-        InvertWord(text + i);
+        InvertWord<Word>(text + i);
     for (; i < length; ++i)
         InvertSingle(text + i);
 }
+
+template std::int32_t CountLowercasePortable<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template std::int32_t CountLowercasePortable<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCasePortable<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCasePortable<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);

@@ -7,6 +7,7 @@
 
 namespace {
 
+// Off until the program says the system saves SSE registers: before that, an SSE2 instruction could fault.
 bool useSse2 = false;
 
 } // namespace
@@ -29,7 +30,8 @@ std::int32_t TextLength(const char* text)
 std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    return useSse2 ? CountLowercaseSse2(bytes, length, leadBytes) : CountLowercasePortable(bytes, length, leadBytes);
+    return useSse2 ? CountLowercaseSse2<Sse2BlockMask>(bytes, length, leadBytes)
+                   : CountLowercasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
 bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase)
@@ -41,9 +43,9 @@ void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes)
 {
     auto* bytes = reinterpret_cast<unsigned char*>(text);
     if (useSse2)
-        InvertCaseSse2(bytes, length, leadBytes);
+        InvertCaseSse2<Sse2BlockMask>(bytes, length, leadBytes);
     else
-        InvertCasePortable(bytes, length, leadBytes);
+        InvertCasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
 void MarkLeadByteRanges(const unsigned char* ranges, int rangeBytes, unsigned char leadBytes[256])

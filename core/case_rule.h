@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-// A lead-byte table has 256 entries, nonzero for each byte that starts a double-byte character in the
-// text's code page. Passing none (nullptr) treats every byte by itself.
-
 // Whether the system saves SSE registers (only the program can ask it). The SSE2 path is used only when
 // this was said and the processor has SSE2 too; until then every call takes the portable path.
 void AllowSse2(bool systemSupportsSse2);
 // True when calls go to the SSE2 path.
 bool UsesSse2();
+
+// A lead-byte table has 256 entries, nonzero for each byte that starts a double-byte character in the
+// text's code page. Passing none (nullptr) treats every byte by itself.
 
 // Number of bytes before the first zero byte.
 std::int32_t TextLength(const char* text);

@@ -1,5 +1,5 @@
-// The SSE2 implementation, sixteen bytes at a time. The program is built for any i686, so this file is
-// compiled for SSE2 function by function and only called once the processor has shown it has SSE2.
+// The SSE2 implementation: sixteen bytes at a time, double-byte texts in blocks of 32 or 64. The program is built
+// for any i686, so this file is compiled for SSE2 function by function and only called once SSE2 is allowed.
 #include "core/case_paths.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -12,44 +12,50 @@
 
 #include "core/byte_rule.h"
 
+// The program is built for size, which would leave the small helpers out of line; the block loops need them
+// inlined to keep their vectors in registers.
+#define INLINE inline __attribute__((always_inline))
+
 // 32-bit Windows keeps the stack only 4-byte aligned; SSE2 spills need 16.
 #if defined(__i386__)
 #define SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
+#define SSE2_INLINE INLINE __attribute__((target("sse2")))
 #else
 #define SSE2_FUNCTION
+#define SSE2_INLINE INLINE
 #endif
 
 namespace {
 
 // Signed compares only: shifting [first, first + 25] to [-128, -103] makes "below -102" the range test.
-SSE2_FUNCTION inline __m128i InRange(__m128i bytes, char first)
+SSE2_INLINE __m128i InRange(__m128i bytes, char first)
 {
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - first)));
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(-128 + 26));
 }
 
-SSE2_FUNCTION inline __m128i Load(const unsigned char* at)
+SSE2_INLINE __m128i Load(const unsigned char* at)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-SSE2_FUNCTION inline void Store(unsigned char* at, __m128i bytes)
+SSE2_INLINE void Store(unsigned char* at, __m128i bytes)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-SSE2_FUNCTION inline __m128i Letters(__m128i bytes)
+SSE2_INLINE __m128i Letters(__m128i bytes)
 {
     return InRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 0x61);
 }
 
 // Flips bit 0x20 of the bytes that `selected` marks with 0xFF.
-SSE2_FUNCTION inline __m128i SwapCase(__m128i bytes, __m128i selected)
+SSE2_INLINE __m128i SwapCase(__m128i bytes, __m128i selected)
 {
     return _mm_xor_si128(bytes, _mm_and_si128(selected, _mm_set1_epi8(0x20)));
 }
 
-SSE2_FUNCTION inline void InvertBlock(unsigned char* at)
+SSE2_INLINE void InvertBlock(unsigned char* at)
 {
     const __m128i bytes = Load(at);
     Store(at, SwapCase(bytes, Letters(bytes)));
@@ -71,60 +77,219 @@ SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int3
     return count;
 }
 
-// Bit k is set for each byte k of the block that belongs to a double-byte character. Only bytes from 0x80 up
-// can start one here, so the search visits those alone. `carry` (0 or 1) comes in as bit 0 when the block's
-// first byte ends a character begun in the block before, and goes out the same way for the next block.
-SSE2_FUNCTION inline unsigned DoubleByteBits(const unsigned char* block, __m128i bytes, const unsigned char* leadBytes,
-                                             unsigned& carry)
+// Double-byte texts, a block of as many bytes as `Mask` has bits at a time (one bit per byte). Every byte that
+// cannot lead ends a character, so a byte is the second byte of a double-byte character exactly when the run
+// of lead-capable bytes just before it, counted from such a byte, has odd length; masks find all of them in a
+// block at once, and a carry of one bit takes a character that straddles two blocks into the next.
+template <typename Mask>
+constexpr int blockBytes = 8 * sizeof(Mask);
+
+// Real code pages list one to four ranges of lead bytes.
+constexpr int maxLeadRanges = 4;
+
+// Each range tested as InRange does: `shift` moves its first byte to -128, `limit` is -128 plus its length.
+struct LeadRanges {
+    int count;
+    char shift[maxLeadRanges], limit[maxLeadRanges];
+};
+
+// False when a lead byte lies below 0x80 (then a letter could lead) or the lead bytes form more ranges than
+// the block test holds.
+bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
 {
-    unsigned candidates = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ~carry;
-    unsigned parts = carry;
-    while (candidates != 0) {
-        const unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-        candidates &= candidates - 1;
-        if (leadBytes[block[at]]) {
-            parts |= 3u << at;
-            candidates &= ~(2u << at);
-        }
+    if (HasAsciiLeadByte(leadBytes))
+        return false;
+    ranges.count = 0;
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        if (!leadBytes[byte])
+            continue;
+        const int first = byte;
+        while (byte + 1 < 0x100 && leadBytes[byte + 1])
+            ++byte;
+        if (ranges.count == maxLeadRanges)
+            return false;
+        ranges.shift[ranges.count] = static_cast<char>(0x80 - first);
+        ranges.limit[ranges.count] = static_cast<char>(-128 + (byte + 1 - first));
+        ++ranges.count;
     }
-    carry = parts >> 16;
-    return parts & 0xFFFF;
+    // Unused tests never match: nothing shifted lies below -128.
+    for (int k = ranges.count; k < maxLeadRanges; ++k) {
+        ranges.shift[k] = 0;
+        ranges.limit[k] = -128;
+    }
+    return true;
 }
 
-// 0xFF in each byte whose bit is set in `bits`.
-SSE2_FUNCTION inline __m128i BitsToBytes(unsigned bits)
+template <int Ranges>
+struct LeadTests {
+    __m128i shift[Ranges], limit[Ranges];
+};
+
+template <int Ranges>
+SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
 {
-    const __m128i spread =
-        _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(bits & 0xFF)), _mm_set1_epi8(static_cast<char>(bits >> 8)));
+    LeadTests<Ranges> tests;
+    for (int k = 0; k < Ranges; ++k) {
+        tests.shift[k] = _mm_set1_epi8(ranges.shift[k]);
+        tests.limit[k] = _mm_set1_epi8(ranges.limit[k]);
+    }
+    return tests;
+}
+
+template <int Ranges>
+SSE2_INLINE unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ranges>& tests)
+{
+    __m128i lead = _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.limit[0]);
+    for (int k = 1; k < Ranges; ++k)
+        lead = _mm_or_si128(lead, _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[k]), tests.limit[k]));
+    return static_cast<unsigned>(_mm_movemask_epi8(lead));
+}
+
+// Bit k is set for each byte k that is the second byte of a double-byte character, given the block's
+// lead-capable bytes. `carry` (0 or 1) comes in as bit 0 when the block's first byte ends a character begun in
+// the block before, and goes out the same way for the next block.
+template <typename Mask>
+INLINE Mask SecondBytes(Mask leadCapable, Mask& carry)
+{
+    constexpr Mask evenBits = ~Mask{0} / 3; // 0x55...55
+    // A first byte that ends a character cannot start one.
+    const Mask lead = leadCapable & ~carry;
+    const Mask follows = (lead << 1) | carry;
+    // Adding one at the start of each run that starts on an odd bit clears the run and sets the bit after it;
+    // the runs that start on an even bit stay. The bit that runs off the top is the next block's carry.
+    const Mask oddStarts = lead & ~(lead << 1) & ~evenBits;
+    const Mask sum = lead + oddStarts;
+    carry = sum < lead;
+    // After a run that starts on an even bit the odd bits are second bytes, after one on an odd bit the even.
+    return (evenBits ^ (sum << 1)) & follows;
+}
+
+template <typename Mask>
+INLINE int CountBits(Mask bits)
+{
+    constexpr Mask all = ~Mask{0};
+    bits -= bits >> 1 & all / 3;
+    bits = (bits & all / 5) + (bits >> 2 & all / 5);
+    bits = (bits + (bits >> 4)) & all / 17;
+    return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
+}
+
+// 0xFF in each byte of `spread` that has the bit of its place in the byte's group of eight.
+SSE2_INLINE __m128i SelectBits(__m128i spread)
+{
     const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
 }
 
-SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::int32_t length,
-                                               const unsigned char* leadBytes)
+// 0xFF in byte k % 16 of bytes[k / 16] for each bit k set in `bits`, 0 elsewhere.
+SSE2_INLINE void BitsToBytes(std::uint32_t bits, __m128i* bytes)
 {
+    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
+    spread = _mm_unpacklo_epi8(spread, spread);
+    spread = _mm_unpacklo_epi16(spread, spread); // each of the four bytes four times
+    bytes[0] = SelectBits(_mm_shuffle_epi32(spread, 0x50));
+    bytes[1] = SelectBits(_mm_shuffle_epi32(spread, 0xFA));
+}
+
+SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
+{
+    BitsToBytes(static_cast<std::uint32_t>(bits), bytes);
+    BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
+}
+
+// Measured on x86-64 and i686: without a prefetch 2 KiB ahead this pass runs at about a fifth of its speed on
+// texts larger than the cache, and with it no slower on texts in the cache.
+SSE2_INLINE void Prefetch(const unsigned char* at)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + 2048), _MM_HINT_T0);
+}
+
+// Loads a block and finds its second bytes.
+template <typename Mask, int Ranges>
+SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests, Mask& carry)
+{
+    Prefetch(at);
+    Mask leadCapable = 0;
+    for (int k = 0; k < blockBytes<Mask> / 16; ++k) {
+        bytes[k] = Load(at + 16 * k);
+        leadCapable |= static_cast<Mask>(LeadCapableBits(bytes[k], tests)) << 16 * k;
+    }
+    return SecondBytes(leadCapable, carry);
+}
+
+template <typename Mask, int Ranges>
+SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::int32_t length,
+                                               const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
     std::int32_t count = 0, i = 0;
-    unsigned carry = 0;
-    for (; length - i >= 16; i += 16) {
-        const __m128i bytes = Load(text + i);
-        const unsigned parts = DoubleByteBits(text + i, bytes, leadBytes, carry);
-        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes, 0x61))) & ~parts);
+    Mask carry = 0;
+    for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
+        __m128i bytes[blockBytes<Mask> / 16];
+        const Mask second = LoadBlock(text + i, bytes, tests, carry);
+        Mask small = 0;
+        for (int k = 0; k < blockBytes<Mask> / 16; ++k)
+            small |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes[k], 0x61)))) << 16 * k;
+        count += CountBits(small & ~second);
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes,
                 [&](const unsigned char* at) { count += IsSmallLetter(*at); });
     return count;
 }
 
-SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+template <typename Mask, int Ranges>
+SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length, const unsigned char* leadBytes,
+                                        const LeadRanges& ranges)
 {
+    const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
     std::int32_t i = 0;
-    unsigned carry = 0;
-    for (; length - i >= 16; i += 16) {
-        const __m128i bytes = Load(text + i);
-        const unsigned parts = DoubleByteBits(text + i, bytes, leadBytes, carry);
-        Store(text + i, SwapCase(bytes, _mm_andnot_si128(BitsToBytes(parts), Letters(bytes))));
+    Mask carry = 0;
+    for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
+        __m128i bytes[blockBytes<Mask> / 16];
+        const Mask second = LoadBlock(text + i, bytes, tests, carry);
+        __m128i secondBytes[blockBytes<Mask> / 16];
+        BitsToBytes(second, secondBytes);
+        for (int k = 0; k < blockBytes<Mask> / 16; ++k)
+            Store(text + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
+}
+
+template <typename BlockMask>
+SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+{
+    if (leadBytes != nullptr) {
+        LeadRanges ranges;
+        if (!FindLeadRanges(leadBytes, ranges))
+            return CountLowercasePortable<MachineWord>(text, length, leadBytes);
+        return ranges.count <= 2 ? CountDoubleByteText<BlockMask, 2>(text, length, leadBytes, ranges)
+                                 : CountDoubleByteText<BlockMask, 4>(text, length, leadBytes, ranges);
+    }
+    const std::int32_t blocks = length / 16;
+    std::int32_t count = CountWholeBlocks(text, blocks);
+    for (std::int32_t i = blocks * 16; i < length; ++i)
+        count += IsSmallLetter(text[i]);
+    return count;
+}
+
+template <typename BlockMask>
+SSE2_FUNCTION void InvertWithSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+{
+    if (leadBytes != nullptr) {
+        LeadRanges ranges;
+        if (!FindLeadRanges(leadBytes, ranges))
+            InvertCasePortable<MachineWord>(text, length, leadBytes);
+        else if (ranges.count <= 2)
+            InvertDoubleByteText<BlockMask, 2>(text, length, leadBytes, ranges);
+        else
+            InvertDoubleByteText<BlockMask, 4>(text, length, leadBytes, ranges);
+        return;
+    }
+    std::int32_t i = 0;
+    for (; length - i >= 16; i += 16)
+        InvertBlock(text + i);
+    for (; i < length; ++i)
+        InvertSingle(text + i);
 }
 
 } // namespace
@@ -139,33 +304,18 @@ bool HasSse2Path()
 #endif
 }
 
-SSE2_FUNCTION std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length,
-                                              const unsigned char* leadBytes)
+// Only the bodies are compiled for SSE2: GCC keeps no target attribute on a function template declared without
+// one in a header.
+template <typename BlockMask>
+std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    if (leadBytes != nullptr)
-        return HasAsciiLeadByte(leadBytes) ? CountLowercasePortable(text, length, leadBytes)
-                                           : CountDoubleByteText(text, length, leadBytes);
-    const std::int32_t blocks = length / 16;
-    std::int32_t count = CountWholeBlocks(text, blocks);
-    for (std::int32_t i = blocks * 16; i < length; ++i)
-        count += IsSmallLetter(text[i]);
-    return count;
+    return CountWithSse2<BlockMask>(text, length, leadBytes);
 }
 
-SSE2_FUNCTION void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+template <typename BlockMask>
+void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    if (leadBytes != nullptr) {
-        if (HasAsciiLeadByte(leadBytes))
-            InvertCasePortable(text, length, leadBytes);
-        else
-            InvertDoubleByteText(text, length, leadBytes);
-        return;
-    }
-    std::int32_t i = 0;
-    for (; length - i >= 16; i += 16)
-        InvertBlock(text + i);
-    for (; i < length; ++i)
-        InvertSingle(text + i);
+    InvertWithSse2<BlockMask>(text, length, leadBytes);
 }
 
 #else
@@ -175,11 +325,20 @@ bool HasSse2Path()
     return false;
 }
 
+template <typename BlockMask>
 std::int32_t CountLowercaseSse2(const unsigned char*, std::int32_t, const unsigned char*)
 {
     return 0;
 }
 
-void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*) {}
+template <typename BlockMask>
+void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*)
+{
+}
 
 #endif
+
+template std::int32_t CountLowercaseSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template std::int32_t CountLowercaseSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);

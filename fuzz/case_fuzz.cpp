@@ -1,5 +1,7 @@
 // libFuzzer target for the text rule: any bytes, any set of lead bytes. The first 32 input bytes pick the
-// lead bytes (one bit each); the rest is the text. Every implementation must keep the rule's promises.
+// lead bytes (one bit each), the next how many times the rest is repeated to make the text, so that texts
+// reach the lengths where the fast paths' counters fill. Every implementation must keep the rule's promises.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,39 +44,63 @@ void CheckPaths(const std::vector<unsigned char>& original, const unsigned char*
     for (std::size_t i = 0; i < original.size(); ++i)
         recount += !parts[i] && original[i] >= 'a' && original[i] <= 'z';
 
-    std::vector<unsigned char> portable = original, sse2 = original;
-    Check(CountLowercasePortable(original.data(), length, leadBytes) == recount);
-    InvertCasePortable(portable.data(), length, leadBytes);
+    std::vector<unsigned char> portable = original, narrow = original, sse2 = original, api = original;
+    Check(CountLowercasePortable<std::uint64_t>(original.data(), length, leadBytes) == recount);
+    InvertCasePortable<std::uint64_t>(portable.data(), length, leadBytes);
     Check(portable.size() == original.size());
     for (std::size_t i = 0; i < original.size(); ++i) {
         const bool changes = !parts[i] && InLetterRange(original[i]);
         Check(portable[i] == (changes ? (original[i] ^ 0x20) : original[i]));
     }
+    Check(CountLowercasePortable<std::uint32_t>(original.data(), length, leadBytes) == recount);
+    InvertCasePortable<std::uint32_t>(narrow.data(), length, leadBytes);
+    Check(narrow == portable);
     if (HasSse2Path()) {
-        Check(CountLowercaseSse2(original.data(), length, leadBytes) == recount);
-        InvertCaseSse2(sse2.data(), length, leadBytes);
+        Check(CountLowercaseSse2<std::uint64_t>(original.data(), length, leadBytes) == recount);
+        InvertCaseSse2<std::uint64_t>(sse2.data(), length, leadBytes);
+        Check(sse2 == portable);
+        sse2 = original;
+        Check(CountLowercaseSse2<std::uint32_t>(original.data(), length, leadBytes) == recount);
+        InvertCaseSse2<std::uint32_t>(sse2.data(), length, leadBytes);
         Check(sse2 == portable);
     }
+    Check(CountLowercase(reinterpret_cast<const char*>(original.data()), length, leadBytes) == recount);
+    InvertCase(reinterpret_cast<char*>(api.data()), length, leadBytes);
+    Check(api == portable);
     // Inverting twice restores the text unless a letter is itself a lead byte (no real code page has one):
     // then the first inversion changes where characters begin.
     bool letterLeads = false;
     for (int byte = 0; leadBytes && byte < 256; ++byte)
         letterLeads |= leadBytes[byte] && InLetterRange(static_cast<unsigned char>(byte));
-    InvertCasePortable(portable.data(), length, leadBytes);
+    InvertCasePortable<std::uint64_t>(portable.data(), length, leadBytes);
     Check(letterLeads || portable == original);
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    AllowSse2(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 32)
+    if (size < 33)
         return 0;
     unsigned char leadBytes[256];
     for (int byte = 0; byte < 256; ++byte)
         leadBytes[byte] = (data[byte / 8] >> (byte % 8)) & 1;
+    // Up to 256 copies, and no more than 64 KiB, so that each run stays quick.
+    const std::size_t piece = size - 33;
+    std::size_t repeats = 1 + data[32];
+    if (piece * repeats > 64 << 10)
+        repeats = std::max<std::size_t>(1, (64 << 10) / piece);
     // An exact-size copy, so the sanitizer sees any read or write past the text.
-    const std::vector<unsigned char> text(data + 32, data + size);
+    std::vector<unsigned char> text;
+    text.reserve(piece * repeats);
+    for (std::size_t k = 0; k < repeats; ++k)
+        text.insert(text.end(), data + 33, data + size);
     CheckPaths(text, nullptr);
     CheckPaths(text, leadBytes);
     return 0;

@@ -13,16 +13,34 @@
 
 namespace {
 
-// Code page 932 (Japanese): lead bytes 0x81-0x9F and 0xE0-0xFC, as GetCPInfo lists them.
-std::vector<unsigned char> ShiftJisLeadBytes()
+std::vector<unsigned char> LeadByteTable(std::vector<unsigned char> ranges)
 {
-    const unsigned char ranges[12] = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+    ranges.resize(12);
     std::vector<unsigned char> table(256);
-    MarkLeadByteRanges(ranges, sizeof ranges, table.data());
+    MarkLeadByteRanges(ranges.data(), static_cast<int>(ranges.size()), table.data());
     return table;
 }
 
-const std::vector<unsigned char> shiftJis = ShiftJisLeadBytes();
+// Code page 932 (Japanese): lead bytes 0x81-0x9F and 0xE0-0xFC, as GetCPInfo lists them.
+const std::vector<unsigned char> shiftJis = LeadByteTable({0x81, 0x9F, 0xE0, 0xFC});
+// Code pages 936, 949 and 950 have a single range.
+const std::vector<unsigned char> oneRange = LeadByteTable({0x81, 0xFE});
+// The most ranges the block test holds, single bytes and the top byte among them; one more range and the
+// SSE2 path walks the text as the portable one does.
+const std::vector<unsigned char> fourRanges = LeadByteTable({0x80, 0x80, 0x84, 0xD3, 0xD8, 0xDE, 0xE0, 0xFF});
+const std::vector<unsigned char> fiveRanges =
+    LeadByteTable({0x81, 0x84, 0x86, 0x9F, 0xA1, 0xA1, 0xB0, 0xC8, 0xE0, 0xFC});
+
+struct LeadTable {
+    const char* name;
+    const unsigned char* leadBytes;
+};
+
+const LeadTable leadTables[] = {{"no code page", nullptr},
+                                {"code page 932", shiftJis.data()},
+                                {"one range", oneRange.data()},
+                                {"four ranges", fourRanges.data()},
+                                {"five ranges", fiveRanges.data()}};
 
 struct Path {
     const char* name;
@@ -30,22 +48,29 @@ struct Path {
     void (*invert)(unsigned char*, std::int32_t, const unsigned char*);
 };
 
+// The entry points as the program calls them, once it has told the core that the system supports SSE2.
 std::int32_t CountThroughApi(const unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
+    AllowSse2(true);
     return CountLowercase(reinterpret_cast<const char*>(text), length, leadBytes);
 }
 
 void InvertThroughApi(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
+    AllowSse2(true);
     InvertCase(reinterpret_cast<char*>(text), length, leadBytes);
 }
 
 std::vector<Path> Paths()
 {
-    std::vector<Path> paths = {{"api", CountThroughApi, InvertThroughApi},
-                               {"portable", CountLowercasePortable, InvertCasePortable}};
-    if (HasSse2Path())
-        paths.push_back({"sse2", CountLowercaseSse2, InvertCaseSse2});
+    std::vector<Path> paths = {
+        {"api", CountThroughApi, InvertThroughApi},
+        {"portable, 64-bit words", CountLowercasePortable<std::uint64_t>, InvertCasePortable<std::uint64_t>},
+        {"portable, 32-bit words", CountLowercasePortable<std::uint32_t>, InvertCasePortable<std::uint32_t>}};
+    if (HasSse2Path()) {
+        paths.push_back({"sse2, 64-byte blocks", CountLowercaseSse2<std::uint64_t>, InvertCaseSse2<std::uint64_t>});
+        paths.push_back({"sse2, 32-byte blocks", CountLowercaseSse2<std::uint32_t>, InvertCaseSse2<std::uint32_t>});
+    }
     return paths;
 }
 
@@ -119,6 +144,9 @@ const Case cases[] = {
     {"lead byte at the end stands alone", "ab\x83", true, 2, true, "AB\x83"},
     {"lead byte as trail byte", "\x83\x83" "a", true, 1, false, "\x83\x83" "A"},
     {"high bytes that are not lead bytes", "\xA0" "a\xA1" "b", true, 2, false, "\xA0" "A\xA1" "B"},
+    // More blocks of small letters in a row than a byte-wide counter can count (255), for every block size.
+    {"more small letters than a byte counts", Repeat("q", 4200), false, 4200, true, Repeat("Q", 4200)},
+    {"as many in a double-byte text", Repeat("q", 4200) + "\x83\x41", true, 4200, true, Repeat("Q", 4200) + "\x83\x41"},
 };
 // clang-format on
 
@@ -177,6 +205,27 @@ TEST(MarkLeadByteRanges, MarksEachRangeAndStopsAtTheZeroPair)
         EXPECT_EQ(table[byte] != 0, (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) << byte;
 }
 
+// The first path whose count or inversion differs from the rule stated the slow way, and how; empty when all
+// agree. The text starts `offset` bytes into its buffer, and the bytes after it must survive untouched.
+std::string Disagreement(const std::string& text, const unsigned char* leadBytes, std::size_t offset = 0)
+{
+    std::int32_t lowercase;
+    const std::string expected = ReferenceInvert(text, leadBytes, &lowercase);
+    const std::string before(offset, '#'), after("\0guard", 6);
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (const Path& path : Paths()) {
+        std::string buffer = before + text + after;
+        auto* bytes = reinterpret_cast<unsigned char*>(&buffer[offset]);
+        const std::int32_t count = path.count(bytes, length, leadBytes);
+        if (count != lowercase)
+            return std::string(path.name) + " counts " + std::to_string(count) + ", not " + std::to_string(lowercase);
+        path.invert(bytes, length, leadBytes);
+        if (buffer != before + expected + after)
+            return std::string(path.name) + " inverts wrongly";
+    }
+    return "";
+}
+
 // Every length and starting offset around the block sizes, so every mix of whole blocks and tail bytes is
 // met, with double-byte characters straddling block edges.
 TEST(FastPaths, AgreeWithTheRuleAtEveryLengthAndAlignment)
@@ -186,22 +235,31 @@ TEST(FastPaths, AgreeWithTheRuleAtEveryLengthAndAlignment)
     std::string pool(200, ' ');
     for (char& byte : pool)
         byte = static_cast<char>(1 + random() % 255);
-    for (const unsigned char* leadBytes : {static_cast<const unsigned char*>(nullptr), shiftJis.data()}) {
+    for (const LeadTable& table : leadTables) {
         for (std::size_t offset = 0; offset < 16; ++offset) {
-            for (std::size_t length = 0; length <= 70; ++length) {
-                const std::string text = pool.substr(offset, length);
-                std::int32_t lowercase;
-                const std::string expected = ReferenceInvert(text, leadBytes, &lowercase);
-                for (const Path& path : Paths()) {
-                    std::string buffer = pool;
-                    auto* bytes = reinterpret_cast<unsigned char*>(&buffer[offset]);
-                    const auto n = static_cast<std::int32_t>(length);
-                    ASSERT_EQ(path.count(bytes, n, leadBytes), lowercase)
-                        << path.name << " " << offset << "+" << length;
-                    path.invert(bytes, n, leadBytes);
-                    ASSERT_EQ(buffer.substr(offset, length), expected) << path.name << " " << offset << "+" << length;
-                    ASSERT_EQ(buffer.substr(offset + length), pool.substr(offset + length)) << "wrote past the text";
-                }
+            for (std::size_t length = 0; length <= pool.size() - offset; ++length)
+                ASSERT_EQ(Disagreement(pool.substr(offset, length), table.leadBytes, offset), "")
+                    << table.name << ", " << offset << "+" << length;
+        }
+    }
+}
+
+// Runs of lead bytes of every length, from every start around the block edges: the byte after a run of odd
+// length is the second byte of a character, after a run of even length a character of its own, and the run's
+// parity carries from block to block and into the bytes after the last whole block. A text that ends with the
+// run ends with a lead byte standing alone when the run is odd.
+TEST(FastPaths, FindDoubleByteCharactersAfterRunsOfLeadBytesOfEveryLength)
+{
+    const unsigned char leads[] = {0x81, 0x9F, 0xE0, 0xFC}; // the ends of code page 932's ranges
+    for (const unsigned char* leadBytes : {shiftJis.data(), oneRange.data()}) {
+        for (std::size_t start = 0; start <= 70; ++start) {
+            for (std::size_t run = 0; run <= 140; ++run) {
+                std::string text = Repeat("xY", 35).substr(0, start);
+                for (std::size_t k = 0; k < run; ++k)
+                    text += static_cast<char>(leads[k % 4]);
+                // A letter right after the run, at the end or further blocks before it.
+                for (const std::string& after : {std::string(), std::string("a"), "aB" + Repeat("cD", 40)})
+                    ASSERT_EQ(Disagreement(text + after, leadBytes), "") << start << "+" << run << "+" << after.size();
             }
         }
     }
@@ -222,6 +280,19 @@ TEST(FastPaths, HandleLeadBytesBelow0x80)
         path.invert(bytes, static_cast<std::int32_t>(text.size()), table.data());
         EXPECT_EQ(buffer, expected) << path.name;
     }
+}
+
+// Taken before any test runs: until the program has spoken, even an SSE2 processor gets the portable path.
+const bool usesSse2AtStart = UsesSse2();
+
+// Only the program can ask the system whether it saves SSE registers; the core takes its word for it.
+TEST(AllowSse2, TakesTheSse2PathOnlyWhenTheSystemSupportsIt)
+{
+    EXPECT_FALSE(usesSse2AtStart);
+    AllowSse2(true);
+    EXPECT_EQ(UsesSse2(), HasSse2Path());
+    AllowSse2(false);
+    EXPECT_FALSE(UsesSse2());
 }
 
 } // namespace
