@@ -3,7 +3,7 @@
 # Safe to run again: it changes only what is missing, and needs root only then.
 set -euo pipefail
 
-packages=(cmake ninja-build clang libgtest-dev libbenchmark-dev python3 xxd file
+packages=(cmake ninja-build clang clang-format libgtest-dev libbenchmark-dev python3 xxd file
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick matchbox-window-manager locales
           qemu-user-static)
