@@ -67,19 +67,24 @@ def copy_text(data):
     return copy
 
 
-def copy_in_linux(text):
-    """A Linux application copies `text` while the first box is up; waits until wine has seen it."""
-    def copy(session):
-        xclip = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
-        xclip.stdin.write(text.encode("utf-8"))
-        xclip.stdin.close()
-        xclip.stdin = None
-        for _ in range(100):
-            if read_clipboard(session)[1] == text_after(text.encode("cp1252")):
-                return
-            time.sleep(0.1)
-        raise AssertionError(f"wine never saw the text xclip placed; clipboard: {read_clipboard(session)!r}")
-    return copy
+def copy_in_linux(session, text):
+    """As a Linux application copies: xclip owns the X clipboard until another program takes it. Returns once wine
+    offers a text other than the one before."""
+    before = read_clipboard(session)[1]
+    xclip = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
+    xclip.stdin.write(text.encode("utf-8"))
+    xclip.stdin.close()
+    xclip.stdin = None
+    for _ in range(100):
+        if read_clipboard(session)[1] not in (None, before):
+            return
+        time.sleep(0.1)
+    raise AssertionError(f"wine never saw the text xclip placed; clipboard: {read_clipboard(session)!r}")
+
+
+def copy_in_linux_while_asking(text):
+    """A Linux application copies `text` while the first box is up."""
+    return lambda session: copy_in_linux(session, text)
 
 
 # Each case: how the clipboard is set up (put, put_options, setup, xclip), any hold by another program from the
@@ -116,7 +121,7 @@ CASES = {
                                              while_first_box=copy_text(b"NEW COPIED TEXT"),
                                              after=text_after(b"NEW COPIED TEXT")),
     "copied in a Linux application while asking, answered Yes": dict(
-        put=b"Hello world", boxes=[question(YES), NOT_SET_FREE_BOX], while_first_box=copy_in_linux("COPIED IN LINUX"),
+        put=b"Hello world", boxes=[question(YES), NOT_SET_FREE_BOX], while_first_box=copy_in_linux_while_asking("COPIED IN LINUX"),
         after=text_after(b"COPIED IN LINUX"), desktop_after="COPIED IN LINUX"),
     "every byte but zero, only letters change": dict(put=bytes(range(1, 256)),
                                                      after=text_after(bytes(range(1, 256)).swapcase())),
@@ -219,10 +224,7 @@ class ProgramCases(unittest.TestCase):
                     print(f"first box after {time.monotonic() - started:.0f} s ... ", end="", flush=True)
             self.wait_for_exit(name, program)
         finally:
-            if program.poll() is None:
-                program.kill()
-                program.wait()
-            SESSION.finished(program)
+            self.end_program(program)
         for hold in holds:
             if hold:
                 release(hold)
@@ -238,12 +240,7 @@ class ProgramCases(unittest.TestCase):
             self.assertEqual(SESSION.helper("empty_clipboard"), (0, "emptied"))
         elif "xclip" in case:
             SESSION.helper("empty_clipboard")
-            # As a Linux application copies: xclip owns the X clipboard until the program takes it.
-            xclip = SESSION.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
-            xclip.stdin.write(case["xclip"].encode("utf-8"))
-            xclip.stdin.close()
-            xclip.stdin = None
-            self.wait_for_wine_to_see_xclip()
+            copy_in_linux(SESSION, case["xclip"])
 
     def check_clipboard(self, name, case):
         formats, text = read_clipboard(SESSION)
@@ -267,13 +264,6 @@ class ProgramCases(unittest.TestCase):
         self.fail(f"{what}: {len(seen)} bytes seen, {len(wanted)} wanted; from byte {at} it saw "
                   f"{seen[at:at + 40]!r} where {wanted[at:at + 40]!r} was wanted")
 
-    def wait_for_wine_to_see_xclip(self):
-        for _ in range(100):
-            if read_clipboard(SESSION)[1] is not None:
-                return
-            time.sleep(0.1)
-        self.fail(f"wine never saw the text xclip placed; clipboard: {read_clipboard(SESSION)!r}")
-
     def check_box(self, name, expected, first):
         """Checks the box and whether another program can open the clipboard while it is up."""
         # The first box of an emulated 32-bit run comes only after wine has started, nearly a minute.
@@ -289,6 +279,13 @@ class ProgramCases(unittest.TestCase):
     def press(self, name, answer):
         code, pressed = SESSION.helper("answer_message_box", CAPTION.hex(), str(answer), "30000")
         self.assertEqual((code, pressed.split("\n")[-1]), (0, f"pressed {answer}"), f"{name}: pressing {answer}")
+
+    def end_program(self, program):
+        """Kills the program if a failed case left it running, and forgets it."""
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        SESSION.finished(program)
 
     def wait_for_exit(self, name, program):
         try:
@@ -345,15 +342,12 @@ class VersionRecord(unittest.TestCase):
                 self.assertNotIn("missing", said)
 
 
-class LargeText(unittest.TestCase):
+class LargeText(ProgramCases):
     """A text larger than a 32-bit process with 2 GiB of address space can invert (the program and wine each hold
     copies of it): the PE32 is large-address-aware, so on 64-bit systems it has 4 GiB and inverts it."""
 
-    program = None
     MIB = 640
-
-    def setUp(self):
-        self.addCleanup(SESSION.end_helpers)
+    start_timeout = 120
 
     def test_text_above_the_2_gib_limit(self):
         line = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n"
@@ -367,16 +361,9 @@ class LargeText(unittest.TestCase):
         del data
         program = SESSION.start_program(self.program)
         try:
-            code = program.wait(120)
-        except subprocess.TimeoutExpired:
-            _, shown = SESSION.helper("answer_message_box", CAPTION.hex(), "show", "1000")
-            self.fail(f"the program did not end; what it shows: {shown}")
+            self.wait_for_exit(f"{self.MIB} MiB", program)
         finally:
-            if program.poll() is None:
-                program.kill()
-                program.wait()
-            SESSION.finished(program)
-        self.assertEqual(code, 0)
+            self.end_program(program)
         code, said = SESSION.helper("compare_clipboard_text", "@Z:" + expected.replace("/", "\\"), timeout=120)
         os.remove(expected)
         self.assertEqual((code, said), (0, f"same {block_size} bytes"))
