@@ -5,7 +5,6 @@ import argparse
 import os
 import subprocess
 import sys
-import time
 
 import wine_session
 from wine_session import CAPTION, Session
@@ -26,11 +25,8 @@ def place_text(session, text):
         xclip.stdin.write(text.encode("utf-8"))
         xclip.stdin.close()
         xclip.stdin = None
-        for _ in range(100):
-            if wine_session.selection_owner(session.display) not in (0, before):
-                return
-            time.sleep(0.05)
-        raise RuntimeError("xclip never took the clipboard")
+        wine_session.wait_for_new_selection_owner(session.display, before)
+        return
     wine_session.hand_to_selection_owner(session.display, text.encode("utf-8"), selection_log(session.prefix))
 
 

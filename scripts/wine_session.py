@@ -122,6 +122,11 @@ def hand_to_selection_owner(display, text, log_path):
             log.seek(0)
             raise RuntimeError(f"xclip could not take the clipboard: {log.read().decode('utf-8', 'replace')}")
     # The background half takes the selection a moment after the foreground half returns.
+    wait_for_new_selection_owner(display, before)
+
+
+def wait_for_new_selection_owner(display, before):
+    """Waits until a window other than `before` owns the clipboard, as after a copy."""
     for _ in range(100):
         if selection_owner(display) not in (0, before):
             return
