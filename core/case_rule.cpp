@@ -34,6 +34,13 @@ std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigne
                    : CountLowercasePortable<MachineWord>(bytes, length, leadBytes);
 }
 
+TextMeasure MeasureText(const char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    const void* zero = std::memchr(text, 0, static_cast<std::size_t>(limit));
+    const std::int32_t length = zero ? static_cast<std::int32_t>(static_cast<const char*>(zero) - text) : limit;
+    return TextMeasure{length, CountLowercase(text, length, leadBytes)};
+}
+
 bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase)
 {
     return lowercase > length / 2;
@@ -46,6 +53,30 @@ void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes)
         InvertCaseSse2<Sse2BlockMask>(bytes, length, leadBytes);
     else
         InvertCasePortable<MachineWord>(bytes, length, leadBytes);
+}
+
+void InvertCaseInto(char* destination, const char* source, std::int32_t length, const unsigned char* leadBytes)
+{
+    if (destination != source)
+        std::memcpy(destination, source, static_cast<std::size_t>(length));
+    InvertCase(destination, length, leadBytes);
+}
+
+std::int32_t WideTextLength(const char16_t* text, std::int32_t limit)
+{
+    std::int32_t length = 0;
+    while (length < limit && text[length] != 0)
+        ++length;
+    return length;
+}
+
+void InvertWideCaseInto(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    for (std::int32_t at = 0; at < length; ++at) {
+        const char16_t unit = source[at];
+        const bool letter = (unit | 0x20) >= u'a' && (unit | 0x20) <= u'z';
+        destination[at] = letter ? static_cast<char16_t>(unit ^ 0x20) : unit;
+    }
 }
 
 void MarkLeadByteRanges(const unsigned char* ranges, int rangeBytes, unsigned char leadBytes[256])

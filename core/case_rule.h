@@ -15,6 +15,14 @@ bool UsesSse2();
 // Number of bytes before the first zero byte.
 std::int32_t TextLength(const char* text);
 
+// What one pass over a clipboard text finds: its length, the bytes before its first zero or `limit` when none of
+// the first `limit` bytes is zero, and how many of those bytes are ASCII small letters (as CountLowercase counts).
+struct TextMeasure {
+    std::int32_t length;
+    std::int32_t lowercase;
+};
+TextMeasure MeasureText(const char* text, std::int32_t limit, const unsigned char* leadBytes = nullptr);
+
 // Bytes among the first `length` that are ASCII small letters (0x61-0x7A). Second bytes of double-byte
 // characters are not letters.
 std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigned char* leadBytes = nullptr);
@@ -25,6 +33,17 @@ bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase);
 // Swaps the case of every ASCII letter among the first `length` bytes, in place. Double-byte characters
 // stay whole; a lead byte that ends the text stands alone.
 void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes = nullptr);
+
+// The same while copying: the first `length` bytes of `source` go to `destination` with their case swapped as
+// InvertCase swaps it. `destination` may be `source` itself; the two may not overlap otherwise.
+void InvertCaseInto(char* destination, const char* source, std::int32_t length,
+                    const unsigned char* leadBytes = nullptr);
+
+// UTF-16 text: code units before the first zero unit, or `limit` when none of the first `limit` is zero.
+std::int32_t WideTextLength(const char16_t* text, std::int32_t limit);
+// Copies `length` code units, swapping the case of U+0041-U+005A and U+0061-U+007A; every other unit, surrogates
+// included, is copied unchanged. `destination` may be `source` itself; no other overlap.
+void InvertWideCaseInto(char16_t* destination, const char16_t* source, std::int32_t length);
 
 // Fills a lead-byte table from inclusive (first, last) pairs as code-page information lists them; the list
 // ends at a zero pair or after `rangeBytes` bytes.
