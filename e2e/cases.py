@@ -22,10 +22,10 @@ HELD = "busy, held by window of class 'hold_clipboard'"
 
 
 class Setup(enum.Enum):
-    """A clipboard without text, made by one of our helpers."""
+    """A clipboard without text, made by one of our helpers: the helper and what it says when done."""
 
-    PICTURE = "put_clipboard_picture"
-    EMPTY = "empty_clipboard"
+    PICTURE = ("put_clipboard_picture", "placed picture")
+    EMPTY = ("empty_clipboard", "emptied")
 
 
 @dataclass(frozen=True, kw_only=True)

@@ -48,8 +48,8 @@ def set_up_clipboard(session, case):
         code, said = put_text(session, case.put, case.put_options)
         assert code == 0, f"placing the text failed: {said}"
     elif case.setup:
-        said = {"put_clipboard_picture": "placed picture", "empty_clipboard": "emptied"}[case.setup.value]
-        assert session.helper(case.setup.value) == (0, said)
+        helper, done = case.setup.value
+        assert session.helper(helper) == (0, done)
     else:
         session.helper("empty_clipboard")
         copy_in_linux(session, case.xclip)
