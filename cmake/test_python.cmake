@@ -10,6 +10,5 @@ if(missing)
     message(FATAL_ERROR "${Python3_EXECUTABLE} lacks pytest or pefile (${why}): install python3-pytest and "
                         "python3-pefile (scripts/setup.sh), or name a Python that has them with -DPython3_EXECUTABLE=")
 endif()
-# Every pytest run of the tests: no cache and no bytecode, since pytest would write both into the source tree; the
-# rootdir given, so that no configuration file found above the checkout changes the run.
+# Every pytest run of the tests: no cache and no bytecode, since pytest would write both into the source tree.
 set(QUENTARO_PYTEST ${Python3_EXECUTABLE} -B -m pytest -p no:cacheprovider -v)
