@@ -59,6 +59,15 @@ std::int32_t WalkSingles(Byte* text, std::int32_t i, std::int32_t stop, std::int
     return i;
 }
 
+// Copies and swaps bytes `from` up to `to` one at a time, for texts of single bytes.
+inline void InvertStretchInto(unsigned char* destination, const unsigned char* source, std::int32_t from,
+                              std::int32_t to)
+{
+    CopyStretch(destination, source, from, to);
+    for (std::int32_t i = from; i < to; ++i)
+        InvertSingle(destination + i);
+}
+
 // The same walk for a text whose length is not known yet: from `i` up to `stop`, or to the first zero if that comes
 // first, adding the small letters among the single bytes to `count`. A lead byte followed by the zero, or lying
 // just before `limit`, is a single byte; no byte at or past `limit` is read. `length` in the result is where the

@@ -68,7 +68,8 @@ bool IsAsciiWord(const unsigned char* at)
 template <typename Word>
 bool HasZeroByte(Word word)
 {
-    return ((word - ones<Word>)&~word & highBits<Word>) != 0;
+    const Word borrowed = word - ones<Word>;
+    return (borrowed & ~word & highBits<Word>) != 0;
 }
 
 // The small letters of one word: each lane holds 0 or 1, so one multiplication gathers them in the top byte.

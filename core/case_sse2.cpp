@@ -298,22 +298,26 @@ SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::
     return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, limit, leadBytes, count);
 }
 
-// Two blocks of sixteen per step with one test for a zero; the step that holds it is walked byte by byte.
+// Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
+// whole step, are walked byte by byte.
 SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
 {
     std::int32_t count = 0, i = 0;
     bool zeroAhead = false;
-    while (!zeroAhead && limit - i >= 32) {
-        // Each byte lane counts down from zero by one per small letter, two per step; 127 steps fill it at most.
+    while (!zeroAhead && limit - i >= 64) {
+        // Each byte lane counts down from zero by one per small letter, four per step; 63 steps fill it at most.
+        const std::int32_t steps = (limit - i) / 64 < 63 ? (limit - i) / 64 : 63;
         __m128i counters = _mm_setzero_si128();
-        for (int steps = 0; steps < 127 && limit - i >= 32; ++steps, i += 32) {
-            const __m128i first = Load(text + i), second = Load(text + i + 16);
-            const __m128i least = _mm_min_epu8(first, second);
+        for (std::int32_t step = 0; step < steps; ++step, i += 64) {
+            const __m128i a = Load(text + i), b = Load(text + i + 16), c = Load(text + i + 32), d = Load(text + i + 48);
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
             zeroAhead = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
             if (zeroAhead)
                 break;
-            counters = _mm_sub_epi8(counters, InRange(first, 0x61));
-            counters = _mm_sub_epi8(counters, InRange(second, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(a, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(b, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(c, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(d, 0x61));
         }
         count += SumLanes(counters);
     }
@@ -349,6 +353,36 @@ SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t
     return count;
 }
 
+// From this size on a copy cannot stay in the cache anyway (the caller's next reader meets it in memory), and
+// streaming stores, which skip reading each destination line before writing it, save a third of the traffic.
+constexpr std::int32_t streamFrom = 1 << 20;
+
+SSE2_FUNCTION void InvertSingleByteTextInto(unsigned char* destination, const unsigned char* source,
+                                            std::int32_t length)
+{
+    std::int32_t i = 0;
+    if (destination != source && length >= streamFrom) {
+        // Streaming stores need an aligned destination.
+        i = static_cast<std::int32_t>(-reinterpret_cast<std::uintptr_t>(destination) & 15);
+        InvertStretchInto(destination, source, 0, i);
+        for (; length - i >= 16; i += 16) {
+            const __m128i bytes = Load(source + i);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + i), SwapCase(bytes, Letters(bytes)));
+        }
+        // They are weakly ordered: fenced, every later store and the caller's reads see them.
+        _mm_sfence();
+    }
+    for (; length - i >= 32; i += 32) {
+        InvertBlockInto(destination + i, source + i);
+        InvertBlockInto(destination + i + 16, source + i + 16);
+    }
+    if (length - i >= 16) {
+        InvertBlockInto(destination + i, source + i);
+        i += 16;
+    }
+    InvertStretchInto(destination, source, i, length);
+}
+
 template <typename BlockMask>
 SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
                                       const unsigned char* leadBytes)
@@ -363,12 +397,7 @@ SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned
             InvertDoubleByteTextInto<BlockMask, 4>(destination, source, length, leadBytes, ranges);
         return;
     }
-    std::int32_t i = 0;
-    for (; length - i >= 16; i += 16)
-        InvertBlockInto(destination + i, source + i);
-    CopyStretch(destination, source, i, length);
-    for (; i < length; ++i)
-        InvertSingle(destination + i);
+    InvertSingleByteTextInto(destination, source, length);
 }
 
 // UTF-16: eight code units at a time, the same range test on 16-bit lanes.

@@ -386,6 +386,34 @@ TEST(FastPaths, FindDoubleByteCharactersAfterRunsOfLeadBytesOfEveryLength)
     }
 }
 
+// A copy too large for the cache is written past it, which needs an aligned destination: every alignment of the
+// destination, each against another alignment of the source, with bytes on both sides that must survive.
+TEST(FastPaths, CopyTextsLargerThanTheCacheAtEveryAlignment)
+{
+    std::mt19937 random(1 << 20);
+    std::string text((1 << 20) + 37, ' ');
+    for (char& byte : text)
+        byte = static_cast<char>(1 + random() % 255);
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (const LeadTable& table : {leadTables[0], leadTables[1]}) {
+        std::int32_t lowercase;
+        const std::string expected = ReferenceInvert(text, table.leadBytes, &lowercase);
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            const std::string before(offset, '#'), sourceBefore(offset * 7 % 16, '#');
+            const std::string after("\0guard", 6);
+            const std::string source = sourceBefore + text;
+            for (const Path& path : Paths()) {
+                std::string destination = before + std::string(text.size(), '?') + after;
+                path.invertInto(reinterpret_cast<unsigned char*>(&destination[offset]),
+                                reinterpret_cast<const unsigned char*>(&source[sourceBefore.size()]), length,
+                                table.leadBytes);
+                ASSERT_TRUE(destination == before + expected + after)
+                    << path.name << ", " << table.name << ", " << offset;
+            }
+        }
+    }
+}
+
 // A table with a lead byte below 0x80 is not a real code page, but the rule must still hold for it.
 TEST(FastPaths, HandleLeadBytesBelow0x80)
 {
