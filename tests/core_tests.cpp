@@ -37,11 +37,11 @@ struct LeadTable {
     const unsigned char* leadBytes;
 };
 
-const LeadTable leadTables[] = {{"no code page", nullptr},
-                                {"code page 932", shiftJis.data()},
-                                {"one range", oneRange.data()},
-                                {"four ranges", fourRanges.data()},
-                                {"five ranges", fiveRanges.data()}};
+const LeadTable leadTables[] = {{.name = "no code page", .leadBytes = nullptr},
+                                {.name = "code page 932", .leadBytes = shiftJis.data()},
+                                {.name = "one range", .leadBytes = oneRange.data()},
+                                {.name = "four ranges", .leadBytes = fourRanges.data()},
+                                {.name = "five ranges", .leadBytes = fiveRanges.data()}};
 
 struct Path {
     const char* name;
