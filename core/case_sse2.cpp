@@ -307,9 +307,9 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
     WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
 }
 
-// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. The walk
-// starts on the block's last byte when a character straddles into it: that byte is then a lead byte, which no
-// real code page puts below 0x80, so it is no letter whether it leads or stands alone before the zero.
+// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. When a
+// character straddles into them, the walk starts one byte early, on that character's lead byte: no real code page
+// has a lead byte below 0x80, so it is no letter, whether it leads or stands alone before the zero.
 template <typename Mask, int Ranges>
 SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
                                                 const unsigned char* leadBytes, const LeadRanges& ranges)
