@@ -162,7 +162,12 @@ TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
             walked.lowercase += CountWordLetters(word);
             walked.length += wordBytes;
         } else {
-            walked = MeasureSingles(text, walked.length, walked.length + wordBytes, limit, leadBytes, walked.lowercase);
+            // The word holds no zero, so only the byte after it can end the text, for a character that starts on
+            // the word's last byte: the count's walk, told where the text ends as far as this word can tell.
+            const std::int32_t stop = walked.length + wordBytes;
+            const std::int32_t end = stop < limit && text[stop] != 0 ? stop + 1 : stop;
+            walked.length = WalkSingles(text, walked.length, stop, end, leadBytes,
+                                        [&](const unsigned char* at) { walked.lowercase += IsSmallLetter(*at); });
         }
     }
     return MeasureSingles(text, walked.length, limit, limit, leadBytes, walked.lowercase);
