@@ -143,7 +143,7 @@ TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
         }
         count += SumBytes(counters);
     }
-    return MeasureSingles(text, i, limit, limit, nullptr, count);
+    return MeasureSingles(text, i, limit, nullptr, count);
 }
 
 // As the double-byte walk above, with the zero found on the way: a word that holds none is counted whole when
@@ -170,7 +170,7 @@ TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
                                         [&](const unsigned char* at) { walked.lowercase += IsSmallLetter(*at); });
         }
     }
-    return MeasureSingles(text, walked.length, limit, limit, leadBytes, walked.lowercase);
+    return MeasureSingles(text, walked.length, limit, leadBytes, walked.lowercase);
 }
 
 } // namespace

@@ -324,7 +324,7 @@ SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::
             break;
         count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
     }
-    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, limit, leadBytes, count);
+    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, leadBytes, count);
 }
 
 // Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
@@ -351,7 +351,7 @@ SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::
         }
         count += SumLanes(counters);
     }
-    return MeasureSingles(text, i, limit, limit, nullptr, count);
+    return MeasureSingles(text, i, limit, nullptr, count);
 }
 
 template <typename BlockMask>
