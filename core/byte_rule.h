@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/case_rule.h"
+
 inline bool IsSmallLetter(unsigned char byte)
 {
     return static_cast<unsigned char>(byte - 0x61) < 26;
@@ -18,6 +20,15 @@ inline void InvertSingle(unsigned char* at)
 {
     if (IsLetter(*at))
         *at ^= 0x20;
+}
+
+// Copies bytes `from` up to `to`; nothing to do when the text is inverted in place.
+inline void CopyStretch(unsigned char* destination, const unsigned char* source, std::int32_t from, std::int32_t to)
+{
+    if (destination == source)
+        return;
+    for (std::int32_t i = from; i < to; ++i)
+        destination[i] = source[i];
 }
 
 // True when some byte below 0x80 is a lead byte. Real code pages have none, which lets the fast paths treat
@@ -46,4 +57,30 @@ std::int32_t WalkSingles(Byte* text, std::int32_t i, std::int32_t stop, std::int
         }
     }
     return i;
+}
+
+// Copies and swaps bytes `from` up to `to` one at a time, for texts of single bytes.
+inline void InvertStretchInto(unsigned char* destination, const unsigned char* source, std::int32_t from,
+                              std::int32_t to)
+{
+    CopyStretch(destination, source, from, to);
+    for (std::int32_t i = from; i < to; ++i)
+        InvertSingle(destination + i);
+}
+
+// The same walk for a text whose length is not known yet, from `i` to the first zero or `limit`, adding the small
+// letters among the single bytes to `count`: a lead byte followed by the zero, or lying just before `limit`, is a
+// single byte, and no byte at or past `limit` is read. Returns the text's measure.
+inline TextMeasure MeasureSingles(const unsigned char* text, std::int32_t i, std::int32_t limit,
+                                  const unsigned char* leadBytes, std::int32_t count)
+{
+    while (i < limit && text[i] != 0) {
+        if (leadBytes != nullptr && leadBytes[text[i]] && i + 1 < limit && text[i + 1] != 0) {
+            i += 2;
+        } else {
+            count += IsSmallLetter(text[i]);
+            ++i;
+        }
+    }
+    return TextMeasure{i, count};
 }

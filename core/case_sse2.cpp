@@ -55,10 +55,16 @@ SSE2_INLINE __m128i SwapCase(__m128i bytes, __m128i selected)
     return _mm_xor_si128(bytes, _mm_and_si128(selected, _mm_set1_epi8(0x20)));
 }
 
-SSE2_INLINE void InvertBlock(unsigned char* at)
+SSE2_INLINE void InvertBlockInto(unsigned char* destination, const unsigned char* source)
 {
-    const __m128i bytes = Load(at);
-    Store(at, SwapCase(bytes, Letters(bytes)));
+    const __m128i bytes = Load(source);
+    Store(destination, SwapCase(bytes, Letters(bytes)));
+}
+
+SSE2_INLINE std::int32_t SumLanes(__m128i counters)
+{
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
 SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int32_t blocks)
@@ -70,8 +76,7 @@ SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int3
         __m128i counters = _mm_setzero_si128();
         for (std::int32_t i = 0; i < batch; ++i, text += 16)
             counters = _mm_sub_epi8(counters, InRange(Load(text), 0x61));
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        count += SumLanes(counters);
         blocks -= batch;
     }
     return count;
@@ -81,6 +86,25 @@ SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int3
 // cannot lead ends a character, so a byte is the second byte of a double-byte character exactly when the run
 // of lead-capable bytes just before it, counted from such a byte, has odd length; masks find all of them in a
 // block at once, and a carry of one bit takes a character that straddles two blocks into the next.
+//
+// Worked example in code page 932 (lead bytes 0x81-0x9F, 0xE0-0xFC), eight bytes of a block shown; each mask is
+// written with byte 0's bit first, so the "<< 1" of SecondBytes moves every mark one byte to the right here:
+//
+//   byte                    0    1    2    3    4    5    6    7
+//   text                    83   62   61   83   83   83   41   63     characters: 83 62 | a | 83 83 | 83 41 | c
+//   leadCapable             1    0    0    1    1    1    0    0      runs {0} and {3,4,5}
+//   carry in                0                                         nothing straddles from the block before
+//   lead                    1    0    0    1    1    1    0    0      leadCapable without the carried byte
+//   follows = lead<<1|carry 0    1    0    0    1    1    1    0      bytes right after a lead-capable byte
+//   oddStarts               0    0    0    1    0    0    0    0      run {3,4,5} starts on an odd bit
+//   sum = lead + oddStarts  1    0    0    0    0    0    1    0      that run cleared, its carry lands on byte 6
+//   evenBits ^ sum<<1       1    1    1    0    1    0    1    1      parity flipped after the even run {0}
+//   second (& follows)      0    1    0    0    1    0    1    0      62, the second 83 and 41 are second bytes
+//   small letters           0    1    1    0    0    0    0    1      b, a, c
+//   small & ~second         0    0    1    0    0    0    0    1      a and c are counted, b is not
+//
+// Had byte 7 been a lead byte starting a run of its own (an odd bit), sum would have carried out of the top: the
+// carry is then 1, and the next block's byte 0 is a second byte.
 template <typename Mask>
 constexpr int blockBytes = 8 * sizeof(Mask);
 
@@ -197,16 +221,22 @@ SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
     BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
 }
 
-// Measured on x86-64 and i686: without a prefetch 2 KiB ahead this pass runs at about a fifth of its speed on
-// texts larger than the cache, and with it no slower on texts in the cache.
+// Fetches the line 2 KiB ahead. Measured in the program's i686 build under Wine on this project's machines, which
+// are shared, so each number is compared only with others from the same run. Double-byte passes (code page 932 texts
+// with 5% and with 80% double-byte characters, every distance interleaved in one run, best of 15): at 64 MiB the
+// count, the swap and the measure run at 1.9-2.1 GB/s without a prefetch, 3.2-3.5 with one 512 bytes ahead,
+// 4.3-5.7 at 1 KiB, 5.5-6.1 at 2 KiB and 5.4-6.1 at 4 KiB; at 256 KiB (in the cache) at 6.6-7.3 GB/s with and
+// without. Single-byte passes at 64 MiB, three runs with and three without: the measure went from 0.87-1.10 times
+// CountLowercase's speed to 1.13-1.64, the swap in place from 0.81-0.99 to 1.43-1.54, the streaming copy from
+// 0.84-0.95 times memcpy's to 0.94-1.29; unchanged at 256 KiB.
 SSE2_INLINE void Prefetch(const unsigned char* at)
 {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + 2048), _MM_HINT_T0);
 }
 
-// Loads a block and finds its second bytes.
+// Loads a block and finds its lead-capable bytes.
 template <typename Mask, int Ranges>
-SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests, Mask& carry)
+SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests)
 {
     Prefetch(at);
     Mask leadCapable = 0;
@@ -214,7 +244,25 @@ SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTe
         bytes[k] = Load(at + 16 * k);
         leadCapable |= static_cast<Mask>(LeadCapableBits(bytes[k], tests)) << 16 * k;
     }
-    return SecondBytes(leadCapable, carry);
+    return leadCapable;
+}
+
+template <typename Mask>
+SSE2_INLINE Mask SmallLetterBits(const __m128i* bytes)
+{
+    Mask small = 0;
+    for (int k = 0; k < blockBytes<Mask> / 16; ++k)
+        small |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes[k], 0x61)))) << 16 * k;
+    return small;
+}
+
+template <typename Mask>
+SSE2_INLINE bool HoldsZero(const __m128i* bytes)
+{
+    __m128i least = bytes[0];
+    for (int k = 1; k < blockBytes<Mask> / 16; ++k)
+        least = _mm_min_epu8(least, bytes[k]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
 }
 
 template <typename Mask, int Ranges>
@@ -226,33 +274,96 @@ SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::i
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
-        const Mask second = LoadBlock(text + i, bytes, tests, carry);
-        Mask small = 0;
-        for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            small |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes[k], 0x61)))) << 16 * k;
-        count += CountBits(small & ~second);
+        const Mask second = SecondBytes(LoadBlock<Mask>(text + i, bytes, tests), carry);
+        count += CountBits(SmallLetterBits<Mask>(bytes) & ~second);
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes,
                 [&](const unsigned char* at) { count += IsSmallLetter(*at); });
     return count;
 }
 
+// The bytes after the last whole block are copied, then swapped where they lie.
 template <typename Mask, int Ranges>
-SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length, const unsigned char* leadBytes,
-                                        const LeadRanges& ranges)
+SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const unsigned char* source,
+                                            std::int32_t length, const unsigned char* leadBytes,
+                                            const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
     std::int32_t i = 0;
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
-        const Mask second = LoadBlock(text + i, bytes, tests, carry);
+        const Mask second = SecondBytes(LoadBlock<Mask>(source + i, bytes, tests), carry);
+        // A copy writes lines it has not read. Fetched ahead as the source is, a 64 MiB copy under Wine went from
+        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4).
+        if (destination != source)
+            Prefetch(destination + i);
         __m128i secondBytes[blockBytes<Mask> / 16];
         BitsToBytes(second, secondBytes);
         for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            Store(text + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
+            Store(destination + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
     }
-    WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
+    CopyStretch(destination, source, i, length);
+    WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
+}
+
+// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. When a
+// character straddles into them, the walk starts one byte early, on that character's lead byte: no real code page
+// has a lead byte below 0x80, so it is no letter, whether it leads or stands alone before the zero.
+template <typename Mask, int Ranges>
+SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+                                                const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
+    std::int32_t count = 0, i = 0;
+    Mask carry = 0;
+    for (; limit - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
+        __m128i bytes[blockBytes<Mask> / 16];
+        const Mask leadCapable = LoadBlock<Mask>(text + i, bytes, tests);
+        if (HoldsZero<Mask>(bytes))
+            break;
+        count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
+    }
+    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, leadBytes, count);
+}
+
+// Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
+// whole step, are walked byte by byte.
+SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
+{
+    std::int32_t count = 0, i = 0;
+    bool zeroAhead = false;
+    while (!zeroAhead && limit - i >= 64) {
+        // Each byte lane counts down from zero by one per small letter, four per step; 63 steps fill it at most.
+        const std::int32_t steps = (limit - i) / 64 < 63 ? (limit - i) / 64 : 63;
+        __m128i counters = _mm_setzero_si128();
+        for (std::int32_t step = 0; step < steps; ++step, i += 64) {
+            Prefetch(text + i);
+            const __m128i a = Load(text + i), b = Load(text + i + 16), c = Load(text + i + 32), d = Load(text + i + 48);
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+            zeroAhead = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+            if (zeroAhead)
+                break;
+            counters = _mm_sub_epi8(counters, InRange(a, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(b, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(c, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(d, 0x61));
+        }
+        count += SumLanes(counters);
+    }
+    return MeasureSingles(text, i, limit, nullptr, count);
+}
+
+template <typename BlockMask>
+SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    if (leadBytes == nullptr)
+        return MeasureSingleByteText(text, limit);
+    LeadRanges ranges;
+    if (!FindLeadRanges(leadBytes, ranges))
+        return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
+    return ranges.count <= 2 ? MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges)
+                             : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
 
 template <typename BlockMask>
@@ -272,24 +383,80 @@ SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t
     return count;
 }
 
+// From this size on a copy cannot stay in the cache anyway (the caller's next reader meets it in memory), and
+// streaming stores, which skip reading each destination line before writing it, save a third of the traffic.
+constexpr std::int32_t streamFrom = 1 << 20;
+
+SSE2_FUNCTION void InvertSingleByteTextInto(unsigned char* destination, const unsigned char* source,
+                                            std::int32_t length)
+{
+    std::int32_t i = 0;
+    if (destination != source && length >= streamFrom) {
+        // Streaming stores need an aligned destination.
+        i = static_cast<std::int32_t>(-reinterpret_cast<std::uintptr_t>(destination) & 15);
+        InvertStretchInto(destination, source, 0, i);
+        for (; length - i >= 32; i += 32) {
+            Prefetch(source + i);
+            const __m128i first = Load(source + i), second = Load(source + i + 16);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + i), SwapCase(first, Letters(first)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + i + 16), SwapCase(second, Letters(second)));
+        }
+        // They are weakly ordered: fenced, every later store and the caller's reads see them.
+        _mm_sfence();
+    }
+    for (; length - i >= 32; i += 32) {
+        Prefetch(source + i);
+        InvertBlockInto(destination + i, source + i);
+        InvertBlockInto(destination + i + 16, source + i + 16);
+    }
+    if (length - i >= 16) {
+        InvertBlockInto(destination + i, source + i);
+        i += 16;
+    }
+    InvertStretchInto(destination, source, i, length);
+}
+
 template <typename BlockMask>
-SSE2_FUNCTION void InvertWithSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                                      const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr) {
         LeadRanges ranges;
         if (!FindLeadRanges(leadBytes, ranges))
-            InvertCasePortable<MachineWord>(text, length, leadBytes);
+            InvertCaseIntoPortable<MachineWord>(destination, source, length, leadBytes);
         else if (ranges.count <= 2)
-            InvertDoubleByteText<BlockMask, 2>(text, length, leadBytes, ranges);
+            InvertDoubleByteTextInto<BlockMask, 2>(destination, source, length, leadBytes, ranges);
         else
-            InvertDoubleByteText<BlockMask, 4>(text, length, leadBytes, ranges);
+            InvertDoubleByteTextInto<BlockMask, 4>(destination, source, length, leadBytes, ranges);
         return;
     }
+    InvertSingleByteTextInto(destination, source, length);
+}
+
+// UTF-16: eight code units at a time, the same range test on 16-bit lanes.
+SSE2_FUNCTION std::int32_t WideLength(const char16_t* text, std::int32_t limit)
+{
     std::int32_t i = 0;
-    for (; length - i >= 16; i += 16)
-        InvertBlock(text + i);
-    for (; i < length; ++i)
-        InvertSingle(text + i);
+    for (; limit - i >= 8; i += 8) {
+        const __m128i units = Load(reinterpret_cast<const unsigned char*>(text + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0)
+            break;
+    }
+    return i + WideTextLengthPortable(text + i, limit - i);
+}
+
+SSE2_FUNCTION void InvertWideInto(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    std::int32_t i = 0;
+    for (; length - i >= 8; i += 8) {
+        const __m128i units = Load(reinterpret_cast<const unsigned char*>(source + i));
+        const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
+        const __m128i shifted = _mm_add_epi16(folded, _mm_set1_epi16(static_cast<short>(0x8000 - 0x61)));
+        const __m128i letters = _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
+        Store(reinterpret_cast<unsigned char*>(destination + i),
+              _mm_xor_si128(units, _mm_and_si128(letters, _mm_set1_epi16(0x20))));
+    }
+    InvertWideCaseIntoPortable(destination + i, source + i, length - i);
 }
 
 } // namespace
@@ -315,7 +482,30 @@ std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length, 
 template <typename BlockMask>
 void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    InvertWithSse2<BlockMask>(text, length, leadBytes);
+    InvertIntoWithSse2<BlockMask>(text, text, length, leadBytes);
+}
+
+template <typename BlockMask>
+TextMeasure MeasureTextSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes);
+}
+
+template <typename BlockMask>
+void InvertCaseIntoSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                        const unsigned char* leadBytes)
+{
+    InvertIntoWithSse2<BlockMask>(destination, source, length, leadBytes);
+}
+
+std::int32_t WideTextLengthSse2(const char16_t* text, std::int32_t limit)
+{
+    return WideLength(text, limit);
+}
+
+void InvertWideCaseIntoSse2(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    InvertWideInto(destination, source, length);
 }
 
 #else
@@ -336,9 +526,33 @@ void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*)
 {
 }
 
+template <typename BlockMask>
+TextMeasure MeasureTextSse2(const unsigned char*, std::int32_t, const unsigned char*)
+{
+    return TextMeasure{0, 0};
+}
+
+template <typename BlockMask>
+void InvertCaseIntoSse2(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*)
+{
+}
+
+std::int32_t WideTextLengthSse2(const char16_t*, std::int32_t)
+{
+    return 0;
+}
+
+void InvertWideCaseIntoSse2(char16_t*, const char16_t*, std::int32_t) {}
+
 #endif
 
 template std::int32_t CountLowercaseSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template std::int32_t CountLowercaseSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                const unsigned char*);
+template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                const unsigned char*);
