@@ -23,6 +23,13 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+// Windows' UTF-16 unit is wchar_t, a type of its own: a distinct type here too, so that the program must convert
+// its char16_t pointers exactly where it has to on Windows.
+typedef unsigned short WCHAR;
+typedef const WCHAR* LPCWSTR;
+typedef BOOL* LPBOOL;
 
 // Distinct handle types, as STRICT makes them, so a handle passed in the wrong place does not compile.
 struct HWND__;
@@ -92,6 +99,8 @@ typedef CPINFO* LPCPINFO;
 #define CF_OEMTEXT 7
 #define CF_UNICODETEXT 13
 #define CF_LOCALE 16
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 #define WM_CREATE 0x0001
@@ -124,20 +133,21 @@ HANDLE GetClipboardData(UINT format);
 BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE block);
 BOOL CloseClipboard();
+UINT EnumClipboardFormats(UINT format);
 
 // Global memory
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 SIZE_T GlobalSize(HGLOBAL block);
 LPVOID GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
 
-// The C runtime's heap, as the program uses it.
-void* AllocateBuffer(SIZE_T size);
-void FreeBuffer(void* buffer);
-
-// Time and code pages
+// Time, locales and code pages
 void Sleep(DWORD milliseconds);
 BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // Modules. GetClipboardSequenceNumber (USER32) and IsProcessorFeaturePresent (KERNEL32) are deliberately not
 // declared: Windows NT 4.0 has neither, so the program may reach them only through GetProcAddress.
