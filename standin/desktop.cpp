@@ -10,11 +10,25 @@
 
 #include "standin/code_pages.h"
 #include "standin/desktop_control.h"
+#include "standin/repeating_memory.h"
 
 namespace {
 
+// Blocks from this size on repeat one MiB of bytes (repeating_memory.h): tests of the 2 GiB bounds then need a
+// few MiB of memory, not gigabytes.
+constexpr SIZE_T repeatingFrom = SIZE_T{256} << 20;
+
+struct BlockMemoryRelease {
+    void operator()(unsigned char* bytes) const
+    {
+        if (!ReleaseRepeating(bytes))
+            delete[] bytes;
+    }
+};
+
 struct Block {
-    std::unique_ptr<unsigned char[]> bytes; // exactly `size` bytes, so a sanitizer sees any overrun
+    // Exactly `size` bytes, so a sanitizer sees any overrun; a large block repeats one MiB.
+    std::unique_ptr<unsigned char[], BlockMemoryRelease> bytes;
     SIZE_T size;
     int locks;
     bool moveable; // Windows takes only moveable blocks onto the clipboard
@@ -93,9 +107,19 @@ HGLOBAL NewBlock(SIZE_T size, bool zeroed, bool moveable, bool byProgram = false
 {
     const std::uintptr_t handle = NewHandle();
     Block& block = desktop.blocks[handle];
-    block.bytes.reset(new unsigned char[size]);
     // Fresh memory that is not asked to be zeroed is not zero, so reliance on it shows.
-    std::memset(block.bytes.get(), zeroed ? 0 : 0xCD, size);
+    const unsigned char fill = zeroed ? 0 : 0xCD;
+    if (size >= repeatingFrom) {
+        block.bytes.reset(ReserveRepeating(size, fill));
+        // Out of address space, as GlobalAlloc can be.
+        if (block.bytes == nullptr) {
+            desktop.blocks.erase(handle);
+            return nullptr;
+        }
+    } else {
+        block.bytes.reset(new unsigned char[size]);
+        std::memset(block.bytes.get(), fill, size);
+    }
     block.size = size;
     block.locks = 0;
     block.moveable = moveable;
@@ -358,7 +382,8 @@ void PutClipboardBlock(UINT format, const std::string& bytes)
 void PutClipboardFill(UINT format, SIZE_T size, char fill)
 {
     HGLOBAL handle = NewBlock(size, false, true);
-    std::memset(FindBlock(handle)->bytes.get(), fill, size);
+    // A large block repeats its first MiB: filling that fills all of it.
+    std::memset(FindBlock(handle)->bytes.get(), fill, size < repeatingFrom ? size : repeatedBytes);
     PlaceAsAnotherProgram(format, handle);
 }
 
