@@ -363,7 +363,10 @@ TEST_F(Clipboard, TextLongerThanA32BitLengthIsNotRead)
     DiscardClipboardText(text);
     FreshDesktop();
     PutClipboardFill(CF_TEXT, SIZE_T{0x80000000}, 'x');
-    EXPECT_EQ(Read(), "(null)");
+    // Not through Read(), which would copy whatever came into a string of gigabytes.
+    ClipboardText tooLong = ReadClipboardText(owner, CopyCase::Unchanged);
+    EXPECT_EQ(tooLong.block, nullptr) << "a text of " << tooLong.length << " bytes";
+    DiscardClipboardText(tooLong);
 }
 
 TEST_F(Clipboard, ReaderDoesNotOpenAClipboardWithoutText)
