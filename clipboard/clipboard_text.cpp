@@ -9,8 +9,8 @@
 namespace {
 
 // Clipboard managers and remote-desktop agents hold the clipboard for a few milliseconds at a time. Ten
-// retries 20 ms apart ride that out and give up after 200 ms, before a failed run feels slow. (The test
-// helpers wait longer on purpose: they only wait for one another.)
+// retries 20 ms apart ride that out and give up after 200 ms, before a failed run feels slow. (The end-to-end
+// helpers wait up to a second on purpose: they wait only for one another, and a failed case costs more than time.)
 constexpr int openRetries = 10;
 constexpr DWORD retryPauseMs = 20;
 
