@@ -87,11 +87,18 @@ def copy_in_linux_while_asking(text):
     return lambda session: copy_in_linux(session, text)
 
 
+def unicode_after(text):
+    """The CF_UNICODETEXT block the clipboard holds after the program wrote `text`: UTF-16 units and a zero one."""
+    return text.encode("utf-16-le") + b"\0\0"
+
+
 # Each case: how the clipboard is set up (put, put_options, setup, xclip), any hold by another program from the
 # start (hold), the boxes the program must show, each checked and answered (boxes), what another program does while
 # the first box is up (while_first_box: a function of the session that may return a hold), and afterwards: the
-# CF_TEXT block, or None for no text (after), formats that must still be there (kept) or must be gone (gone), and
-# what a Linux application pastes (desktop_after). The program's exit code must be 0 in every one.
+# CF_TEXT block, or None for no text (after), formats that must still be there (kept) or must be gone (gone), what a
+# Linux application pastes (desktop_after), and where given the CF_UNICODETEXT block (unicode_after), the locale
+# (locale_after, four hex digits) and the format listed first, the one the program placed (placed_first). The
+# program's exit code must be 0 in every one.
 CASES = {
     "typical text": dict(put=b"tHE qUICK bROWN fOX", after=text_after(b"The Quick Brown Fox")),
     # Answered No, the program leaves the clipboard as it was, formats of other programs included.
@@ -141,6 +148,35 @@ CASES = {
     "text copied from a Linux application": dict(
         xclip="Straße ÄÖÜ tHE qUICK", after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")),
         desktop_after="sTRAßE ÄÖÜ The Quick"),
+    # Placed as ANSI text by a Windows program, the text is read and written as ANSI text, byte for byte, and the
+    # locale it came with goes back beside it.
+    "ANSI text from a Windows program stays ANSI": dict(
+        put="Straße ÄÖÜ tHE qUICK".encode("cp1252"), after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")),
+        placed_first="1", locale_after="0409", desktop_after="sTRAßE ÄÖÜ The Quick"),
+    # The clipboard converts a Unicode text to ANSI with the code page of its locale, 932 here, not the system's
+    # 1252: the katakana stay whole and the locale is written back, so a paste shows them.
+    "Japanese text with its locale on a Western system": dict(
+        put="アイウ tHE".encode("utf-8"), put_options=["unicode", "locale=0411"],
+        after=text_after("アイウ The".encode("cp932")), placed_first="1", locale_after="0411",
+        desktop_after="アイウ The"),
+    # 1252 holds none of these: the program inverts the Unicode text and places it; only the letters change. The
+    # ANSI text is what wine makes of it.
+    "kanji and an emoji copied from a Linux application": dict(
+        xclip="日本 tEXT 😀", after=text_after(b"?? Text ??"), unicode_after=unicode_after("日本 Text 😀"),
+        placed_first="13", locale_after="0409", desktop_after="日本 Text 😀"),
+    # The ANSI stand-in for Omega is the letter O, which would come back as o.
+    "Omega stays Omega": dict(xclip="Ω", after=text_after(b"O"), unicode_after=unicode_after("Ω"),
+                              desktop_after="Ω"),
+    "Unicode text placed by a Windows program": dict(
+        put="Ω tHE 😀".encode("utf-8"), put_options=["unicode"], after=text_after(b"O The ??"),
+        unicode_after=unicode_after("Ω The 😀"), placed_first="13", desktop_after="Ω The 😀"),
+    # The question is asked about the ANSI text wine offers, "?? Hello world", on the Unicode path too.
+    "mostly lowercase Unicode text answered Yes": dict(
+        xclip="😀 Hello world", boxes=[question(YES)], after=text_after(b"?? hELLO WORLD"),
+        unicode_after=unicode_after("😀 hELLO WORLD"), desktop_after="😀 hELLO WORLD"),
+    "mostly lowercase Unicode text answered No": dict(
+        xclip="😀 Hello world", boxes=[question(NO)], after=text_after(b"?? Hello world"),
+        desktop_after="😀 Hello world"),
 }
 
 SJIS_KANA = "アイウ".encode("cp932")  # 83 41 83 43 83 45: every trail byte is an uppercase letter
@@ -173,14 +209,24 @@ def put_text(session, data, options=()):
 
 def read_clipboard(session):
     """The clipboard's formats and its CF_TEXT block (None when it has none), as read_clipboard_text saw them."""
-    code, said = session.helper("read_clipboard_text")
+    formats, details = read_clipboard_details(session, unicode=False)
+    return formats, details["text"]
+
+
+def read_clipboard_details(session, unicode=True):
+    """The clipboard's formats and a dict of its CF_TEXT and (when asked for) CF_UNICODETEXT blocks, each None when
+    absent, and its locale as four hex digits or "none"."""
+    code, said = session.helper("read_clipboard_text", *(["unicode"] if unicode else []))
     lines = dict(line.split(":", 1) for line in said.split("\n") if ":" in line)
     if code != 0 or "formats" not in lines or "text" not in lines:
         raise AssertionError(f"read_clipboard_text failed: {said}")
-    text = lines["text"].strip()
     # Registered formats come by name in quotes, and a name may hold spaces.
     formats = re.findall(r"'[^']*'|\S+", lines["formats"])
-    return formats, None if text == "none" else bytes.fromhex(text)
+    details = {"locale": lines.get("locale", "none").strip()}
+    for key in ("text", "unicode"):
+        block = lines.get(key, "none").strip()
+        details[key] = None if block == "none" else bytes.fromhex(block)
+    return formats, details
 
 
 def release(hold):
@@ -243,8 +289,14 @@ class ProgramCases(unittest.TestCase):
             copy_in_linux(SESSION, case["xclip"])
 
     def check_clipboard(self, name, case):
-        formats, text = read_clipboard(SESSION)
-        self.assertSameText(text, case["after"], f"{name}: the clipboard's CF_TEXT after the run")
+        formats, details = read_clipboard_details(SESSION, unicode="unicode_after" in case)
+        self.assertSameText(details["text"], case["after"], f"{name}: the clipboard's CF_TEXT after the run")
+        if "unicode_after" in case:
+            self.assertEqual(details["unicode"], case["unicode_after"], f"{name}: the CF_UNICODETEXT after the run")
+        if "locale_after" in case:
+            self.assertEqual(details["locale"], case["locale_after"], f"{name}: the clipboard's locale after the run")
+        if "placed_first" in case:
+            self.assertEqual(formats[:1], [case["placed_first"]], f"{name}: the format the program placed")
         for kept in case.get("kept", []):
             self.assertIn(kept, formats, f"{name}: a format that must still be there")
         for gone in case.get("gone", []):
