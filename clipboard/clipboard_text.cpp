@@ -116,6 +116,8 @@ bool JudgeOfferedAnsiText(ClipboardText& text)
 bool CopyIntoOwnBlock(const OfferedText& offered, CopyCase copyCase, ClipboardText& text)
 {
     const SIZE_T unitSize = text.form == TextForm::Wide ? 2 : 1;
+    // Cannot overflow: the offered block holds at least `length` units, and no 32-bit process holds a block
+    // within a unit of 4 GiB.
     const SIZE_T bytes = (static_cast<SIZE_T>(offered.length) + 1) * unitSize;
     text.block = GlobalAlloc(GMEM_MOVEABLE, bytes);
     text.units = text.block ? GlobalLock(text.block) : nullptr;
