@@ -1,5 +1,5 @@
 // The simulated desktop behind the stand-in: one clipboard, global memory blocks with real sizes, windows
-// with their procedures, a message queue and message boxes, all in this process and steered by tests.
+// with their procedures and message boxes, all in this process and steered by tests.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -75,7 +75,6 @@ struct Desktop {
     WNDCLASSEXA windowClass = {};
     std::string className;
     std::string menuName;
-    std::deque<MSG> queue;
     bool loopWouldBlock = false;
 };
 
@@ -801,34 +800,12 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     return window == nullptr ? 0 : window->procedure(handle, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode)
+// The program posts nothing to its own queue, so a message loop would wait here forever: this records that and
+// returns -1, the platform's error result, so that the test ends.
+BOOL GetMessageA(LPMSG, HWND, UINT, UINT)
 {
-    MSG quit = {};
-    quit.message = WM_QUIT;
-    quit.wParam = static_cast<WPARAM>(exitCode);
-    desktop.queue.push_back(quit);
-}
-
-// Returns -1, the platform's error result, instead of waiting for a message that would never come.
-BOOL GetMessageA(LPMSG message, HWND, UINT, UINT)
-{
-    if (desktop.queue.empty()) {
-        desktop.loopWouldBlock = true;
-        return -1;
-    }
-    *message = desktop.queue.front();
-    desktop.queue.pop_front();
-    return message->message != WM_QUIT;
-}
-
-BOOL TranslateMessage(const MSG*)
-{
-    return FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* message)
-{
-    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+    desktop.loopWouldBlock = true;
+    return -1;
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)

@@ -106,7 +106,6 @@ typedef CPINFO* LPCPINFO;
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
 #define MB_OK 0x00000000L
 #define MB_YESNO 0x00000004L
 #define MB_ICONQUESTION 0x00000020L
@@ -160,10 +159,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
 BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
-BOOL TranslateMessage(const MSG* message);
-LRESULT DispatchMessageA(const MSG* message);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
