@@ -111,15 +111,15 @@ bool JudgeOfferedAnsiText(ClipboardText& text)
 }
 
 // Copies the offered text into a new moveable block, inverting it on the way when asked to and no question comes
-// first, and ends it with a zero unit. Every byte of the block is written here, so it is not asked to be
-// zero-filled.
+// first, and ends it with a zero unit. The block is asked to be zero-filled, as the program's blocks always were:
+// measured under Wine, that costs nothing, since a block this large comes as fresh pages that are zero already.
 bool CopyIntoOwnBlock(const OfferedText& offered, CopyCase copyCase, ClipboardText& text)
 {
     const SIZE_T unitSize = text.form == TextForm::Wide ? 2 : 1;
     // Cannot overflow: the offered block holds at least `length` units, and no 32-bit process holds a block
     // within a unit of 4 GiB.
     const SIZE_T bytes = (static_cast<SIZE_T>(offered.length) + 1) * unitSize;
-    text.block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    text.block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     text.units = text.block ? GlobalLock(text.block) : nullptr;
     if (text.units == nullptr) {
         if (text.block)
