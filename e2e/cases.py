@@ -47,7 +47,9 @@ class Case:
     holds the clipboard from the start (hold_clipboard's arguments). Each box is checked and answered in turn, and
     while_first_box runs while the first one is up. Afterwards the clipboard's CF_TEXT block must be `after` (None:
     no text), the formats in kept must still be there and those in gone must not, and a Linux application must
-    paste desktop_after. The exit code must be 0 in every case. code_page is the system's ANSI code page; smoke
+    paste desktop_after; where given, the CF_UNICODETEXT block must be unicode_after, the locale (CF_LOCALE, four
+    hex digits) locale_after, and the format listed first, the one the program placed, placed_first. The exit
+    code must be 0 in every case. code_page is the system's ANSI code page; smoke
     cases run on the PE32 even where 32-bit programs are emulated and slow."""
 
     name: str
@@ -62,6 +64,9 @@ class Case:
     kept: tuple = ()
     gone: tuple = ()
     desktop_after: Optional[str] = None
+    unicode_after: Optional[bytes] = None
+    locale_after: Optional[str] = None
+    placed_first: Optional[str] = None
     code_page: int = 1252
     smoke: bool = False
 
@@ -77,6 +82,11 @@ class Case:
 def text_after(data):
     """The CF_TEXT block the clipboard holds after the program wrote `data`: the text and a zero."""
     return data + b"\0"
+
+
+def unicode_after(text):
+    """The CF_UNICODETEXT block the clipboard holds after the program wrote `text`: UTF-16 units and a zero one."""
+    return text.encode("utf-16-le") + b"\0\0"
 
 
 def question(answer, clipboard=FREE):
@@ -137,6 +147,33 @@ CASES = [
     # A Linux application owns the X clipboard; wine hands the program its UTF-8 as code page 1252 bytes.
     Case(name="text copied from a Linux application", xclip="Straße ÄÖÜ tHE qUICK",
          after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")), desktop_after="sTRAßE ÄÖÜ The Quick"),
+    # Placed as ANSI text by a Windows program, the text is read and written as ANSI text, byte for byte, and the
+    # locale it came with goes back beside it.
+    Case(name="ANSI text from a Windows program stays ANSI", put="Straße ÄÖÜ tHE qUICK".encode("cp1252"),
+         after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")), placed_first="1", locale_after="0409",
+         desktop_after="sTRAßE ÄÖÜ The Quick"),
+    # The clipboard converts a Unicode text to ANSI with the code page of its locale, 932 here, not the system's
+    # 1252: the katakana stay whole and the locale is written back, so a paste shows them.
+    Case(name="Japanese text with its locale on a Western system", put="アイウ tHE".encode("utf-8"),
+         put_options=("unicode", "locale=0411"), after=text_after("アイウ The".encode("cp932")), placed_first="1",
+         locale_after="0411", desktop_after="アイウ The"),
+    # 1252 holds none of these: the program inverts the Unicode text and places it; only the letters change. The
+    # ANSI text is what wine makes of it.
+    Case(name="kanji and an emoji copied from a Linux application", xclip="日本 tEXT 😀",
+         after=text_after(b"?? Text ??"), unicode_after=unicode_after("日本 Text 😀"), placed_first="13",
+         locale_after="0409", desktop_after="日本 Text 😀"),
+    # The ANSI stand-in for Omega is the letter O, which would come back as o.
+    Case(name="Omega stays Omega", xclip="Ω", after=text_after(b"O"), unicode_after=unicode_after("Ω"),
+         desktop_after="Ω"),
+    Case(name="Unicode text placed by a Windows program", put="Ω tHE 😀".encode("utf-8"), put_options=("unicode",),
+         after=text_after(b"O The ??"), unicode_after=unicode_after("Ω The 😀"), placed_first="13",
+         desktop_after="Ω The 😀"),
+    # The question is asked about the ANSI text wine offers, "?? Hello world", on the Unicode path too.
+    Case(name="mostly lowercase Unicode text answered Yes", xclip="😀 Hello world", boxes=(question(YES),),
+         after=text_after(b"?? hELLO WORLD"), unicode_after=unicode_after("😀 hELLO WORLD"),
+         desktop_after="😀 hELLO WORLD"),
+    Case(name="mostly lowercase Unicode text answered No", xclip="😀 Hello world", boxes=(question(NO),),
+         after=text_after(b"?? Hello world"), desktop_after="😀 Hello world"),
     # Code page 932: double-byte characters whose trail bytes fall in the ASCII letters' range.
     Case(name="double-byte characters kept whole", code_page=932, put=SJIS_KANA + b" tHE qUICK",
          after=text_after(SJIS_KANA + b" The Quick"), smoke=True),

@@ -21,14 +21,24 @@ def put_text(session, data, options=()):
 
 def read_clipboard(session):
     """The clipboard's formats and its CF_TEXT block (None when it has none), as read_clipboard_text saw them."""
-    code, said = session.helper("read_clipboard_text")
+    formats, details = read_clipboard_details(session, unicode=False)
+    return formats, details["text"]
+
+
+def read_clipboard_details(session, unicode=True):
+    """The clipboard's formats and a dict of its CF_TEXT and (when asked for) CF_UNICODETEXT blocks, each None when
+    absent, and its locale (CF_LOCALE) as four hex digits or "none"."""
+    code, said = session.helper("read_clipboard_text", *(["unicode"] if unicode else []))
     lines = dict(line.split(":", 1) for line in said.split("\n") if ":" in line)
     if code != 0 or "formats" not in lines or "text" not in lines:
         raise AssertionError(f"read_clipboard_text failed with exit code {code}: {said}")
-    text = lines["text"].strip()
     # Registered formats come by name in quotes, and a name may hold spaces.
     formats = re.findall(r"'[^']*'|\S+", lines["formats"])
-    return formats, None if text == "none" else bytes.fromhex(text)
+    details = {"locale": lines.get("locale", "none").strip()}
+    for key in ("text", "unicode"):
+        block = lines.get(key, "none").strip()
+        details[key] = None if block == "none" else bytes.fromhex(block)
+    return formats, details
 
 
 def copy_in_linux(session, text):

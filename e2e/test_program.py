@@ -8,7 +8,8 @@ import pytest
 from wine_session import CAPTION, i386_is_emulated
 
 from cases import OK, YES
-from clipboard_actions import copy_in_linux, put_text, read_clipboard, read_desktop_clipboard, release, start_hold
+from clipboard_actions import (copy_in_linux, put_text, read_clipboard_details, read_desktop_clipboard, release,
+                               start_hold)
 
 # The buttons' control ids and texts, as wine labels them.
 BUTTONS = {OK: "1:" + b"OK".hex(), YES: "6:" + b"&Yes".hex() + " 7:" + b"&No".hex()}
@@ -56,8 +57,14 @@ def set_up_clipboard(session, case):
 
 
 def check_clipboard(session, case):
-    formats, text = read_clipboard(session)
-    assert_same_text(text, case.after, "the clipboard's CF_TEXT after the run")
+    formats, details = read_clipboard_details(session, unicode=case.unicode_after is not None)
+    assert_same_text(details["text"], case.after, "the clipboard's CF_TEXT after the run")
+    if case.unicode_after is not None:
+        assert details["unicode"] == case.unicode_after, "the clipboard's CF_UNICODETEXT after the run"
+    if case.locale_after is not None:
+        assert details["locale"] == case.locale_after, "the clipboard's locale after the run"
+    if case.placed_first is not None:
+        assert formats[:1] == [case.placed_first], "the format the program placed"
     for kept in case.kept:
         assert kept in formats, "a format that must still be there"
     for gone in case.gone:
