@@ -153,6 +153,37 @@ def test_a_second_run_leaves_the_first_alone_and_says_why():
     assert first_code == 0
 
 
+def children(pid):
+    with open(f"/proc/{pid}/task/{pid}/children") as listing:
+        return [int(child) for child in listing.read().split()]
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def test_a_run_killed_outright_takes_its_processes_along_and_the_next_run_ends_the_rest():
+    with in_terminal("the quick brown fox") as (killed, master):
+        read_until(master, b"(y/n) ")
+        started = children(killed.pid)  # the display, the window manager, wine's programs
+        assert len(started) >= 3
+        os.kill(killed.pid, signal.SIGKILL)
+        killed.wait(PATIENCE)
+        deadline = time.monotonic() + PATIENCE
+        while any(running(pid) for pid in started) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        assert [pid for pid in started if running(pid)] == []
+    # Only the wine server it kept running is left; nobody holds the prefix now, so the next run may end it.
+    code, out, err = without_terminal("tHE")
+    assert f"Ended the wine processes a killed session left in {PREFIX}" in out, out + err
+    assert "The clipboard now holds:\nThe\n" in out
+    assert code == 0
+
+
 def test_the_programs_own_failure_is_the_run_commands_exit_code():
     # A helper that, given nothing to place, prints its usage and exits with 2.
     code, out, err = without_terminal(QUENTARO_EXE=os.path.join(BUILD, "win64", "e2e", "put_clipboard_text.exe"))

@@ -6,6 +6,7 @@ import collections
 import ctypes
 import errno
 import fcntl
+import hashlib
 import os
 import shutil
 import signal
@@ -21,6 +22,20 @@ READY_MARK = ".quentaro-ready"
 MAKING_MARK = ".quentaro-making"
 WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
 DISPLAY_PROGRAMS = ("Xvfb", "matchbox-window-manager")
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def dies_with(parent):
+    """For a child's preexec_fn: the kernel kills the child when `parent` dies, even when it is killed outright and
+    no clean-up of ours runs. A parent already gone before the request took hold means the child ends at once."""
+    def request():
+        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+        if os.getppid() != parent:
+            os._exit(1)
+    return request
 
 
 def find_wine64():
@@ -234,16 +249,19 @@ class Session:
 
     def spawn(self, args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         """Starts a process that stop() ends. Its own process group, so that Ctrl-C reaches only us and the clean-up
-        decides the order; no descriptor of ours but the ones given, so that no daemon keeps a pipe of ours open."""
+        decides the order; no descriptor of ours but the ones given, so that no daemon keeps a pipe of ours open. It
+        dies with this process should this one be killed outright."""
         process = subprocess.Popen(args, env=self.env(), stdin=stdin, stdout=stdout, stderr=self.log,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=dies_with(os.getpid()))
         self.processes.append(process)
         return process
 
     def start(self):
         self.lock_prefix()
-        os.makedirs(self.home, exist_ok=True)
-        self.workdir = tempfile.mkdtemp(prefix="session-", dir=self.home)
+        # One folder per prefix, so that whoever holds the prefix next clears what a session killed outright left.
+        self.workdir = os.path.join(self.home, "session-" + hashlib.sha1(self.prefix.encode()).hexdigest()[:12])
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        os.makedirs(self.workdir)
         self.log = open(os.path.join(self.workdir, "errors.log"), "w+b")
         if self.private:
             self.start_display()
@@ -261,7 +279,7 @@ class Session:
         # Xvfb picks a free display number itself and writes it to the descriptor.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
                                  "tcp"], pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=self.log, start_new_session=True)
+                                stderr=self.log, start_new_session=True, preexec_fn=dies_with(os.getpid()))
         self.processes.append(xvfb)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
