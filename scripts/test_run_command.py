@@ -6,6 +6,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import subprocess
 import termios
@@ -182,6 +183,33 @@ def test_a_run_killed_outright_takes_its_processes_along_and_the_next_run_ends_t
     assert f"Ended the wine processes a killed session left in {PREFIX}" in out, out + err
     assert "The clipboard now holds:\nThe\n" in out
     assert code == 0
+
+
+def test_ctrl_c_at_the_question_ends_the_run_and_all_it_started():
+    with in_terminal("the quick brown fox") as (process, master):
+        read_until(master, b"(y/n) ")
+        started = children(process.pid)
+        os.write(master, b"\x03")
+        rest, code = read_to_end(master, process)
+    assert b"Interrupted; every process of the run has ended." in rest
+    assert b"Traceback" not in rest
+    assert [pid for pid in started if running(pid)] == []
+    assert code == 130
+
+
+def test_a_first_build_is_announced_and_ctrl_c_during_it_ends_quietly():
+    fresh = os.path.join(BUILD, "scripts", "interrupted-build")
+    shutil.rmtree(fresh, ignore_errors=True)
+    try:
+        with in_terminal("tHE", QUENTARO_BUILD_DIR=fresh) as (process, master):
+            read_until(master, f"Building {fresh} ...".encode())
+            os.write(master, b"\x03")
+            rest, code = read_to_end(master, process)
+    finally:
+        shutil.rmtree(fresh, ignore_errors=True)
+    assert b"Interrupted; every process of the run has ended." in rest
+    assert b"Traceback" not in rest
+    assert code == 130
 
 
 def test_the_programs_own_failure_is_the_run_commands_exit_code():
