@@ -84,7 +84,7 @@ def main():
     # No window manager: wine draws the frame and caption itself, as Windows does. The prefix is the run command's:
     # the session's lock keeps the two apart.
     with Session(paths.prefix, paths.helpers, window_manager=False, locale="C.UTF-8",
-                 workdir=paths.build) as session:
+                 home=paths.build) as session:
         session.wine_command([session.wine64, "reg", "add", DECORATION_KEY, "/v", "Decorated", "/d", "N", "/f"])
         try:
             render(session, paths.exe)

@@ -83,7 +83,7 @@ def run(paths, text):
     desktop = os.environ.get("DISPLAY") or None
     result = None
     with Session(paths.prefix, paths.helpers, display=desktop, window_manager=desktop is None,
-                 workdir=paths.build) as session:
+                 home=paths.build) as session:
         if not desktop:
             print(f"No display: using a private one ({session.display}); a message box is shown here and answered "
                   "here.", flush=True)

@@ -202,12 +202,12 @@ class PrefixInUse(RuntimeError):
 class Session:
     """Use as a context manager; leaving it, on any path, ends every process it started. One session at a time works
     in a prefix: while it lives it holds a lock on the prefix's folder, and a second one stops at once with
-    PrefixInUse instead of ending the first one's processes. The session's own files (its log) go into `workdir`,
-    by default the folder that holds the prefix."""
+    PrefixInUse instead of ending the first one's processes. The session's own files (its log) go into a folder in
+    `home`, by default the folder that holds the prefix."""
 
-    def __init__(self, prefix, helpers, display=None, window_manager=True, locale=None, workdir=None):
+    def __init__(self, prefix, helpers, display=None, window_manager=True, locale=None, home=None):
         self.prefix = os.path.abspath(prefix)
-        self.home = os.path.abspath(workdir or os.path.dirname(self.prefix))
+        self.home = os.path.abspath(home or os.path.dirname(self.prefix))
         self.lock = None
         self.helpers = os.path.abspath(helpers)
         self.private = display is None
