@@ -6,6 +6,7 @@ import argparse
 import os
 import signal
 import sys
+import time
 
 import wine_session
 from wine_session import CAPTION, Session
@@ -64,6 +65,28 @@ def answer_boxes(session, program):
         session.helper("answer_message_box", CAPTION.hex(), str(button), "30000")
 
 
+def windows_text(session):
+    """The clipboard's CF_TEXT block as Windows programs see it (hex), None when it holds none."""
+    code, said = session.helper("read_clipboard_text")
+    for line in said.split("\n"):
+        if code == 0 and line.startswith("text: "):
+            text = line[len("text: "):].strip()
+            return None if text == "none" else text
+    raise RuntimeError(f"reading the clipboard through wine failed: {said or code}")
+
+
+def wait_for_wine_to_offer(session, owner_before):
+    """Wine takes over the X clipboard a moment after a program wrote it, on a thread of its own; until then the
+    previous owner still serves the text from before."""
+    deadline = time.monotonic() + 30
+    while wine_session.selection_owner(session.display) in (0, owner_before):
+        if time.monotonic() > deadline:
+            print("run.sh: wine did not offer the program's text to X programs within 30 s; the text shown below may "
+                  "be the one from before", file=sys.stderr, flush=True)
+            return
+        time.sleep(0.05)
+
+
 def show_result(result, desktop):
     if result is None:
         print("The clipboard now holds no text.")
@@ -90,6 +113,7 @@ def run(paths, text):
         if text is not None:
             place_text(session, text, paths.build)
         owner_before = wine_session.selection_owner(session.display)
+        text_before = windows_text(session)
         if not wine_session.is_64_bit(paths.exe) and wine_session.i386_is_emulated():
             print("32-bit wine runs emulated here: about a minute to start.", flush=True)
         program = session.start_program(paths.exe)
@@ -100,14 +124,13 @@ def run(paths, text):
         print(f"{os.path.basename(paths.exe)} exited with {status}.", flush=True)
         if status != 0:
             print(session.errors(), file=sys.stderr, flush=True)
-        owner_after = wine_session.selection_owner(session.display)
-        # Wine owns the clipboard now only if the program wrote it; then its text is what a Linux paste gets.
-        wrote = owner_after not in (0, owner_before)
-        if wrote or not desktop:
-            result = wine_session.read_desktop_clipboard(session.display)
-    # Wine's processes have ended and its clipboard with them. A clipboard manager may have taken the text over;
-    # otherwise a selection owner of the desktop's own serves it from now on.
-    if desktop and wrote and result is not None and wine_session.selection_owner(desktop) == 0:
+        if windows_text(session) != text_before:
+            wait_for_wine_to_offer(session, owner_before)
+        # What a Linux paste gets now: the program's text, or the one from before when it changed nothing.
+        result = wine_session.read_desktop_clipboard(session.display)
+    # Wine's processes have ended, and its clipboard with them if it had taken it over. A clipboard manager may have
+    # taken the text over; otherwise a selection owner of the desktop's own serves it from now on.
+    if desktop and result is not None and wine_session.selection_owner(desktop) == 0:
         wine_session.hand_to_selection_owner(desktop, result, selection_log(paths.build))
     if desktop:
         result = wine_session.read_desktop_clipboard(desktop)
