@@ -79,15 +79,15 @@ def render(session, exe):
 
 def main():
     os.chdir(wine_session.ROOT)
-    build = os.path.abspath(os.environ.get("QUENTARO_BUILD_DIR") or "build/win32")
-    exe = os.environ.get("QUENTARO_EXE") or os.path.join(build, "qUENTAro.exe")
-    prefix = os.environ.get("QUENTARO_WINEPREFIX") or os.path.join(build, "wine-prefix")
-    wine_session.ensure_built(build)
-    # No window manager: wine draws the frame and caption itself, as Windows does.
-    with Session(prefix, os.path.join(build, "win64", "e2e"), window_manager=False, locale="C.UTF-8") as session:
+    paths = wine_session.paths_from_environment()
+    wine_session.ensure_built(paths.build)
+    # No window manager: wine draws the frame and caption itself, as Windows does. The prefix is the run command's:
+    # the session's lock keeps the two apart.
+    with Session(paths.prefix, paths.helpers, window_manager=False, locale="C.UTF-8",
+                 home=paths.build) as session:
         session.wine_command([session.wine64, "reg", "add", DECORATION_KEY, "/v", "Decorated", "/d", "N", "/f"])
         try:
-            render(session, exe)
+            render(session, paths.exe)
         finally:
             session.wine_command([session.wine64, "reg", "delete", DECORATION_KEY, "/v", "Decorated", "/f"])
     # The icon as the shell shows it, four times larger.

@@ -6,4 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+export PYTHONDONTWRITEBYTECODE=1  # no byte-code cache beside the sources
 exec python3 scripts/render_boxes.py "$@"

@@ -1,46 +1,50 @@
 """Runs qUENTAro.exe once under wine on this desktop's clipboard, or on a private display when there is none.
-Started by scripts/run.sh, after the set-up check."""
+Started by scripts/run.sh, after the set-up check. Exits with the program's own exit code, 1 when the run could not
+be made (another run in progress in the prefix, no display, a failed build), 130 on Ctrl-C."""
 
 import argparse
 import os
-import subprocess
+import signal
 import sys
+import time
 
 import wine_session
 from wine_session import CAPTION, Session
 
 YES, NO, OK = 6, 7, 1
+# What a terminal shows of a large result: the whole text stays on the clipboard, or goes to a redirected output.
+SHOWN_BYTES = 2000
 
 
-def selection_log(prefix):
-    return os.path.join(os.path.dirname(prefix), "selection-owner.log")
+def selection_log(build):
+    return os.path.join(build, "selection-owner.log")
 
 
-def place_text(session, text):
-    """As a Linux application copies: xclip owns the clipboard until another program, here qUENTAro, takes it. On a
-    desktop it stays there if the program never takes it, as the user's copy; on a private display it ends with it."""
-    before = wine_session.selection_owner(session.display)
+def place_text(session, text, build):
+    """As a Linux application copies. On a desktop the copy outlives the run, as the user's own copy would, in case
+    the program never takes the clipboard; on a private display it ends with the session."""
     if session.private:
-        xclip = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
-        xclip.stdin.write(text.encode("utf-8"))
-        xclip.stdin.close()
-        xclip.stdin = None
-        wine_session.wait_for_new_selection_owner(session.display, before)
-        return
-    wine_session.hand_to_selection_owner(session.display, text.encode("utf-8"), selection_log(session.prefix))
+        session.copy_in_linux(text.encode("utf-8"))
+    else:
+        wine_session.hand_to_selection_owner(session.display, text.encode("utf-8"), selection_log(build))
 
 
-def ask(prompt, default):
-    """Reads the answer from the terminal even when stdin or stdout is a pipe; with no terminal, the default."""
+def ask(prompt, default, said):
+    """Asks on the terminal even when stdin or stdout is a pipe. With no terminal at all (CI, a pipe with no
+    terminal behind it) or at its end of input, the default, `said` plainly."""
     try:
-        with open("/dev/tty", "r+") as terminal:
-            terminal.write(prompt)
-            terminal.flush()
-            answer = terminal.readline()
+        # A terminal is not seekable, so it cannot be opened for reading and writing as one text file.
+        with open("/dev/tty", "rb", buffering=0) as reader, open("/dev/tty", "w") as writer:
+            writer.write(prompt)
+            writer.flush()
+            answer = reader.readline()
     except OSError:
-        print(f"{prompt}{default} (no terminal to ask)", flush=True)
+        print(f"{prompt}{said}: there is no terminal to answer in", flush=True)
         return default
-    return answer.strip() if answer else default
+    if not answer:
+        print(f"{said}: the terminal closed", flush=True)
+        return default
+    return answer.decode("utf-8", "replace").strip()
 
 
 def answer_boxes(session, program):
@@ -54,69 +58,104 @@ def answer_boxes(session, program):
         text = bytes.fromhex(fields.get("text", "")).decode("cp1252", "replace")
         print(f"\n[{caption}]\n{text}", flush=True)
         if fields.get("buttons", "").startswith("6:"):
-            button = YES if ask("(y/n) ", "n").lower().startswith("y") else NO
+            button = YES if ask("(y/n) ", "n", "No").lower().startswith("y") else NO
         else:
-            ask("[Enter for OK] ", "")
+            ask("[Enter for OK] ", "", "OK")
             button = OK
         session.helper("answer_message_box", CAPTION.hex(), str(button), "30000")
 
 
-def run(exe, prefix, helpers, text):
+def windows_text(session):
+    """The clipboard's CF_TEXT block as Windows programs see it (hex), None when it holds none."""
+    code, said = session.helper("read_clipboard_text")
+    for line in said.split("\n"):
+        if code == 0 and line.startswith("text: "):
+            text = line[len("text: "):].strip()
+            return None if text == "none" else text
+    raise RuntimeError(f"reading the clipboard through wine failed: {said or code}")
+
+
+def wait_for_wine_to_offer(session, owner_before):
+    """Wine takes over the X clipboard a moment after a program wrote it, on a thread of its own; until then the
+    previous owner still serves the text from before."""
+    deadline = time.monotonic() + 30
+    while wine_session.selection_owner(session.display) in (0, owner_before):
+        if time.monotonic() > deadline:
+            print("run.sh: wine did not offer the program's text to X programs within 30 s; the text shown below may "
+                  "be the one from before", file=sys.stderr, flush=True)
+            return
+        time.sleep(0.05)
+
+
+def show_result(result, desktop):
+    if result is None:
+        print("The clipboard now holds no text.")
+        return
+    if len(result) <= SHOWN_BYTES or not sys.stdout.isatty():
+        print("The clipboard now holds:\n" + result.decode("utf-8", "replace"))
+        return
+    whole = ("it stays on the clipboard (xclip -o -selection clipboard), or redirect this command's output to a file"
+             if desktop else "redirect this command's output to a file to get it")
+    print(f"The clipboard now holds {len(result):,} bytes; the first {SHOWN_BYTES:,}:\n"
+          + result[:SHOWN_BYTES].decode("utf-8", "replace")
+          + f"\n[... {len(result) - SHOWN_BYTES:,} more bytes: {whole}]")
+
+
+def run(paths, text):
+    """Runs the program once; its exit code."""
     desktop = os.environ.get("DISPLAY") or None
     result = None
-    with Session(prefix, helpers, display=desktop, window_manager=desktop is None) as session:
+    with Session(paths.prefix, paths.helpers, display=desktop, window_manager=desktop is None,
+                 home=paths.build) as session:
         if not desktop:
             print(f"No display: using a private one ({session.display}); a message box is shown here and answered "
                   "here.", flush=True)
         if text is not None:
-            place_text(session, text)
+            place_text(session, text, paths.build)
         owner_before = wine_session.selection_owner(session.display)
-        if not wine_session.is_64_bit(exe) and wine_session.i386_is_emulated():
+        text_before = windows_text(session)
+        if not wine_session.is_64_bit(paths.exe) and wine_session.i386_is_emulated():
             print("32-bit wine runs emulated here: about a minute to start.", flush=True)
-        program = session.start_program(exe)
-        if desktop:
-            status = program.wait()
-        else:
+        program = session.start_program(paths.exe)
+        if not desktop:
             answer_boxes(session, program)
-            status = program.wait()
+        status = program.wait()
         session.finished(program)
-        print(f"qUENTAro.exe exited with {status}.")
+        print(f"{os.path.basename(paths.exe)} exited with {status}.", flush=True)
         if status != 0:
-            print(session.errors(), file=sys.stderr)
-        owner_after = wine_session.selection_owner(session.display)
-        # Wine owns the clipboard now only if the program wrote it; then its text is what a Linux paste gets.
-        if owner_after not in (0, owner_before) or not desktop:
-            result = wine_session.read_desktop_clipboard(session.display)
-        wrote = owner_after not in (0, owner_before)
-    # Wine's processes have ended and its clipboard with them. A clipboard manager may have taken the text over;
-    # otherwise a selection owner of the desktop's own serves it from now on.
-    if desktop and wrote and result is not None and wine_session.selection_owner(desktop) == 0:
-        wine_session.hand_to_selection_owner(desktop, result, selection_log(prefix))
+            print(session.errors(), file=sys.stderr, flush=True)
+        if windows_text(session) != text_before:
+            wait_for_wine_to_offer(session, owner_before)
+        # What a Linux paste gets now: the program's text, or the one from before when it changed nothing.
+        result = wine_session.read_desktop_clipboard(session.display)
+    # Wine's processes have ended, and its clipboard with them if it had taken it over. A clipboard manager may have
+    # taken the text over; otherwise a selection owner of the desktop's own serves it from now on.
+    if desktop and result is not None and wine_session.selection_owner(desktop) == 0:
+        wine_session.hand_to_selection_owner(desktop, result, selection_log(paths.build))
     if desktop:
         result = wine_session.read_desktop_clipboard(desktop)
-    if result is None:
-        print("The clipboard now holds no text.")
-    else:
-        print("The clipboard now holds:\n" + result.decode("utf-8", "replace"))
+    show_result(result, desktop)
+    return status
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("text", nargs="?", help="text to place on the clipboard first, as a Linux application would")
     options = parser.parse_args()
-    build = os.path.abspath(os.environ.get("QUENTARO_BUILD_DIR") or os.path.join(wine_session.ROOT, "build/win32"))
-    exe = os.environ.get("QUENTARO_EXE") or os.path.join(build, "qUENTAro.exe")
-    prefix = os.environ.get("QUENTARO_WINEPREFIX") or os.path.join(build, "wine-prefix")
-    wine_session.ensure_built(build)
+    paths = wine_session.paths_from_environment()
+    # The build runs before any session; a SIGTERM then ends it as Ctrl-C does.
+    signal.signal(signal.SIGTERM, wine_session.raise_interrupt)
     try:
-        run(exe, prefix, os.path.join(build, "win64", "e2e"), options.text)
+        wine_session.ensure_built(paths.build)
+        status = run(paths, options.text)
     except KeyboardInterrupt:
-        print("\nInterrupted; every process of the session has ended.", file=sys.stderr)
+        print("\nInterrupted; every process of the run has ended.", file=sys.stderr)
         return 130
     except RuntimeError as error:
         print(f"run.sh: {error}", file=sys.stderr)
         return 1
-    return 0
+    # A program ended by a signal reports it as a shell does.
+    return status if status >= 0 else 128 - status
 
 
 if __name__ == "__main__":

@@ -8,4 +8,6 @@ cd "$(dirname "$0")/.."
 
 # Installs only what is missing, and says so when that needs root.
 scripts/setup.sh
+# The scripts folder stays as checked out: no byte-code cache beside the sources.
+export PYTHONDONTWRITEBYTECODE=1
 exec python3 scripts/run.py "$@"

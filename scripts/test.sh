@@ -5,8 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-# One C++ style for the whole tree, the one .clang-format describes.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# One C++ style for the whole tree, the one .clang-format describes: the tracked sources in a clone, every source
+# outside the build folders in an unpacked source archive, which has no .git.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    git ls-files -z '*.cpp' '*.h'
+else
+    echo "test: no git checkout here: checking the style of every .cpp and .h outside build/"
+    find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run --Werror
 # Here, as in CI, a warning fails the build; the presets alone only warn.
 cmake --preset host -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build --preset host

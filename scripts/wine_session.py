@@ -2,7 +2,11 @@
 manager), a wine prefix of the project's own, a wineserver, an idle wine program that keeps Wine's clipboard alive,
 and a clean-up that ends every process the session started, Ctrl-C and SIGTERM included."""
 
+import collections
 import ctypes
+import errno
+import fcntl
+import hashlib
 import os
 import shutil
 import signal
@@ -18,6 +22,20 @@ READY_MARK = ".quentaro-ready"
 MAKING_MARK = ".quentaro-making"
 WINE_FONTS = "/usr/share/wine/fonts"  # Debian's fonts-wine
 DISPLAY_PROGRAMS = ("Xvfb", "matchbox-window-manager")
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def dies_with(parent):
+    """For a child's preexec_fn: the kernel kills the child when `parent` dies, even when it is killed outright and
+    no clean-up of ours runs. A parent already gone before the request took hold means the child ends at once."""
+    def request():
+        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+        if os.getppid() != parent:
+            os._exit(1)
+    return request
 
 
 def find_wine64():
@@ -56,28 +74,55 @@ def i386_is_emulated():
     return False
 
 
+Paths = collections.namedtuple("Paths", "build exe prefix helpers")
+
+
+def paths_from_environment():
+    """The build folder (QUENTARO_BUILD_DIR, else build/win32), the program to run in it (QUENTARO_EXE, else the
+    PE32), the wine prefix (QUENTARO_WINEPREFIX, else one inside the build folder) and the helper programs."""
+    build = os.path.abspath(os.environ.get("QUENTARO_BUILD_DIR") or os.path.join(ROOT, "build", "win32"))
+    exe = os.path.abspath(os.environ.get("QUENTARO_EXE") or os.path.join(build, "qUENTAro.exe"))
+    prefix = os.path.abspath(os.environ.get("QUENTARO_WINEPREFIX") or os.path.join(build, "wine-prefix"))
+    return Paths(build, exe, prefix, os.path.join(build, "win64", "e2e"))
+
+
 def ensure_built(build_dir):
     """Configures the win32 tree when it is new and builds it (the 64-bit twin and the helpers come with it).
-    Quiet when all is well; the whole output when something fails."""
+    Says so when the build takes more than a moment; the whole output when something fails."""
     steps = []
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         steps.append(["cmake", "--preset", "win32", "-B", build_dir])
     steps.append(["cmake", "--build", build_dir])
+    said = False
     for step in steps:
-        done = subprocess.run(step, cwd=ROOT, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
-        if done.returncode != 0:
-            sys.stdout.flush()
-            sys.stderr.write(done.stdout.decode("utf-8", "replace"))
-            raise SystemExit(f"the build failed: {' '.join(step)} (exit code {done.returncode})")
+        with tempfile.TemporaryFile(dir=build_dir if os.path.isdir(build_dir) else None) as output:
+            build = subprocess.Popen(step, cwd=ROOT, stdin=subprocess.DEVNULL, stdout=output,
+                                     stderr=subprocess.STDOUT)
+            try:
+                try:
+                    code = build.wait(1)
+                except subprocess.TimeoutExpired:
+                    if not said:
+                        print(f"Building {build_dir} ...", flush=True)
+                        said = True
+                    code = build.wait()
+            finally:
+                # Ctrl-C reaches the build too; whatever stopped this wait, the build ends before we do.
+                if build.poll() is None:
+                    build.terminate()
+                    build.wait()
+            if code != 0:
+                sys.stdout.flush()
+                output.seek(0)
+                sys.stderr.write(output.read().decode("utf-8", "replace"))
+                raise RuntimeError(f"the build failed: {' '.join(step)} (exit code {code})")
 
 
 def raise_interrupt(number, frame):
     raise KeyboardInterrupt(signal.Signals(number).name)
 
 
-def selection_owner(display):
-    """The X window that owns the CLIPBOARD selection on that display, 0 when none does."""
+def open_x11():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -86,6 +131,22 @@ def selection_owner(display):
     x11.XGetSelectionOwner.restype = ctypes.c_ulong
     x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def check_display(display):
+    """Fails plainly when nothing answers at that display."""
+    x11 = open_x11()
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"the display {display} (DISPLAY) cannot be opened: start the desktop's X server, or "
+                           "unset DISPLAY to run on a private display")
+    x11.XCloseDisplay(connection)
+
+
+def selection_owner(display):
+    """The X window that owns the CLIPBOARD selection on that display, 0 when none does."""
+    x11 = open_x11()
     connection = x11.XOpenDisplay(display.encode())
     if not connection:
         raise RuntimeError(f"cannot open the X display {display}")
@@ -134,11 +195,20 @@ def wait_for_new_selection_owner(display, before):
     raise RuntimeError("xclip never took the clipboard")
 
 
-class Session:
-    """Use as a context manager; leaving it, on any path, ends every process it started."""
+class PrefixInUse(RuntimeError):
+    """Another live session works in the prefix."""
 
-    def __init__(self, prefix, helpers, display=None, window_manager=True, locale=None):
+
+class Session:
+    """Use as a context manager; leaving it, on any path, ends every process it started. One session at a time works
+    in a prefix: while it lives it holds a lock on the prefix's folder, and a second one stops at once with
+    PrefixInUse instead of ending the first one's processes. The session's own files (its log) go into a folder in
+    `home`, by default the folder that holds the prefix."""
+
+    def __init__(self, prefix, helpers, display=None, window_manager=True, locale=None, home=None):
         self.prefix = os.path.abspath(prefix)
+        self.home = os.path.abspath(home or os.path.dirname(self.prefix))
+        self.lock = None
         self.helpers = os.path.abspath(helpers)
         self.private = display is None
         self.display = display
@@ -179,18 +249,24 @@ class Session:
 
     def spawn(self, args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         """Starts a process that stop() ends. Its own process group, so that Ctrl-C reaches only us and the clean-up
-        decides the order; no descriptor of ours but the ones given, so that no daemon keeps a pipe of ours open."""
+        decides the order; no descriptor of ours but the ones given, so that no daemon keeps a pipe of ours open. It
+        dies with this process should this one be killed outright."""
         process = subprocess.Popen(args, env=self.env(), stdin=stdin, stdout=stdout, stderr=self.log,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=dies_with(os.getpid()))
         self.processes.append(process)
         return process
 
     def start(self):
-        os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
-        self.workdir = tempfile.mkdtemp(prefix="session-", dir=os.path.dirname(self.prefix))
+        self.lock_prefix()
+        # One folder per prefix, so that whoever holds the prefix next clears what a session killed outright left.
+        self.workdir = os.path.join(self.home, "session-" + hashlib.sha1(self.prefix.encode()).hexdigest()[:12])
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        os.makedirs(self.workdir)
         self.log = open(os.path.join(self.workdir, "errors.log"), "w+b")
         if self.private:
             self.start_display()
+        else:
+            check_display(self.display)
         if self.window_manager:
             # Without a window manager wine waits about two seconds after each box closes.
             self.spawn(["matchbox-window-manager", "-use_titlebar", "no"])
@@ -203,7 +279,7 @@ class Session:
         # Xvfb picks a free display number itself and writes it to the descriptor.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
                                  "tcp"], pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=self.log, start_new_session=True)
+                                stderr=self.log, start_new_session=True, preexec_fn=dies_with(os.getpid()))
         self.processes.append(xvfb)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
@@ -212,20 +288,42 @@ class Session:
             raise RuntimeError("Xvfb did not start: " + self.errors())
         self.display = ":" + number
 
+    def lock_prefix(self):
+        """The lock is on the prefix's folder itself, so it lives exactly as long as this process holds it open: a
+        session killed outright lets go, and its wine processes then count as left over. The descriptor is not
+        inherited, so no wine daemon keeps the lock after the session."""
+        if not any(os.path.exists(os.path.join(self.prefix, mark)) for mark in (READY_MARK, MAKING_MARK)):
+            if os.path.isdir(self.prefix) and os.listdir(self.prefix):
+                raise RuntimeError(f"{self.prefix} is not a wine prefix made by qUENTAro's scripts: choose another")
+        os.makedirs(self.prefix, exist_ok=True)
+        self.lock = os.open(self.prefix, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError as error:
+            os.close(self.lock)
+            self.lock = None
+            if error.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+                raise PrefixInUse(f"another run is in progress in the wine prefix {self.prefix}; it is left alone: "
+                                  "try again when it has ended")
+            raise
+
     def ensure_prefix(self):
         """A prefix whose making was cut short lacks its 32-bit half and every PE32 start fails in it, so a prefix
         counts as made only once wineboot has finished; an unfinished one of ours is made again. A folder that is
-        not ours is never touched."""
+        not ours is never touched. The folder itself stays: it carries the session's lock."""
         if os.path.exists(os.path.join(self.prefix, READY_MARK)):
             return
         if os.path.exists(os.path.join(self.prefix, MAKING_MARK)):
-            shutil.rmtree(self.prefix)
-        elif os.path.isdir(self.prefix) and os.listdir(self.prefix):
-            raise RuntimeError(f"{self.prefix} is not a wine prefix made by qUENTAro's scripts: choose another")
+            self.stop_left_over_server()
+            for name in os.listdir(self.prefix):
+                path = os.path.join(self.prefix, name)
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
         # From here on wine runs in the prefix, and stop() ends whatever it started.
         self.server_up = True
-        print(f"Making the wine prefix {self.prefix} (about a minute, once)", flush=True)
-        os.makedirs(self.prefix, exist_ok=True)
+        print(f"Making the wine prefix {self.prefix} (about 20 s, once)", flush=True)
         open(os.path.join(self.prefix, MAKING_MARK), "w").close()
         self.wine_command([self.wine64, "wineboot", "-i"], timeout=900)
         self.wine_command(["wineserver", "-w"], timeout=900)
@@ -259,16 +357,20 @@ class Session:
         self.server_up = True
         if subprocess.run(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL, stdout=self.log,
                           stderr=self.log).returncode != 0:
-            # A server already runs in the prefix: left by a session that was killed outright, since the prefix is
-            # ours alone and a session ends its server on every other path.
-            print(f"Ending the wine processes an earlier session left in {self.prefix}", flush=True)
-            self.wine_command(["wineserver", "-k"])
-            self.wine_command(["wineserver", "-w"])
+            self.stop_left_over_server()
             self.wine_command(["wineserver", "-p"])
         # Wine drops its clipboard about a second after its last GUI program ends; this one stays until stop.
         self.keeper = self.start_helper("stay_idle")
         if self.keeper.stdout.readline() != b"idle\n":
             raise RuntimeError("stay_idle did not start: " + self.errors())
+
+    def stop_left_over_server(self):
+        """A server that runs in the prefix while this session holds its lock was left by a session that was killed
+        outright: a live one would hold the lock, and every session ends its server on every other path."""
+        if subprocess.run(["wineserver", "-k"], env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            print(f"Ended the wine processes a killed session left in {self.prefix}", flush=True)
+            self.wine_command(["wineserver", "-w"])
 
     def stop_wine(self):
         """Ends every wine process of this prefix, the server included: the prefix is the session's own."""
@@ -304,6 +406,9 @@ class Session:
                 self.log.close()
             if self.workdir:
                 shutil.rmtree(self.workdir, ignore_errors=True)
+            if self.lock is not None:
+                os.close(self.lock)
+                self.lock = None
             for number, handler in previous.items():
                 signal.signal(number, self.signals.get(number, handler))
 
@@ -342,6 +447,18 @@ class Session:
             if process.stdout:
                 process.stdout.close()
             self.processes.remove(process)
+
+    def copy_in_linux(self, text):
+        """Places `text` (bytes, UTF-8) as a Linux application copies: an xclip of this session owns the X clipboard
+        and serves it until another program, Wine included, takes it over; stop() ends it. Returns once it owns the
+        clipboard, so whatever reads the clipboard next sees the text."""
+        before = selection_owner(self.display)
+        xclip = self.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
+        xclip.stdin.write(text)
+        xclip.stdin.close()
+        xclip.stdin = None
+        wait_for_new_selection_owner(self.display, before)
+        return xclip
 
     def errors(self):
         self.log.flush()
