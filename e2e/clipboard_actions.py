@@ -42,13 +42,10 @@ def read_clipboard_details(session, unicode=True):
 
 
 def copy_in_linux(session, text):
-    """As a Linux application copies: xclip owns the X clipboard until another program takes it. Returns once wine
-    offers a text other than the one before."""
+    """As a Linux application copies (the session's one xclip copy). Returns once wine offers a text other than the
+    one before."""
     before = read_clipboard(session)[1]
-    xclip = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE)
-    xclip.stdin.write(text.encode("utf-8"))
-    xclip.stdin.close()
-    xclip.stdin = None
+    session.copy_in_linux(text.encode("utf-8"))
     for _ in range(100):
         if read_clipboard(session)[1] not in (None, before):
             return
