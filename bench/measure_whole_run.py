@@ -193,7 +193,7 @@ def main():
     if options.runs < 1:
         parser.error("--runs must be at least 1")
     if not os.access(TIME, os.X_OK):
-        raise SystemExit(f"{TIME} (GNU time) is missing: run scripts/setup.sh")
+        raise SystemExit(f"{TIME} is missing: install Debian's time package (GNU time)")
     try:
         measure(options)
     except Failure as failure:
