@@ -134,7 +134,9 @@ def table_rows(build, measured):
         rows.append(f"| {build['name']} | {size_label(size)} | "
                     + " | ".join(f"{median[which]:.3f} s ±{spread(seconds[which]):.0%}"
                                  for which in ("program", "floor"))
-                    + f" | {median['program'] / median['floor']:.2f}x | {memory['program']} | {memory['floor']} |")
+                    + f" | {median['program'] / median['floor']:.2f}x"
+                    + f" | {min(seconds['program']) / min(seconds['floor']):.2f}x"
+                    + f" | {memory['program']} | {memory['floor']} |")
     return rows
 
 
@@ -172,10 +174,10 @@ def measure(options):
                 measured[size] = measure_size(session, build, size, options.runs)
             rows += table_rows(build, measured)
     print(f"load average at the end: {' '.join(f'{load:.2f}' for load in os.getloadavg())}")
-    print(f"\nMedians of {options.runs} runs each (± half the range); memory beyond Wine's base, the peak with a "
-          f"{BASE_TEXT}-byte text\n")
-    print("| build | text | program | floor | ratio | program memory | floor memory |")
-    print("|---|---|---|---|---|---|---|")
+    print(f"\nMedians of {options.runs} runs each (± half the range), their ratio, and the ratio of the fastest runs,"
+          f" which a busy machine disturbs least; memory beyond Wine's base, the peak with a {BASE_TEXT}-byte text\n")
+    print("| build | text | program | floor | ratio | fastest ratio | program memory | floor memory |")
+    print("|---|---|---|---|---|---|---|---|")
     print("\n".join(rows))
 
 
