@@ -1,45 +1,35 @@
 // The one-shot run: read the clipboard text, ask when it is mostly lowercase, invert it, write it back, and
-// close the window so the program ends. Message boxes are the program's only user interface.
+// close the window. Message boxes are the program's only user interface.
 #include "app/main_window.h"
 
 #include "app/messages.h"
 #include "clipboard/clipboard_text.h"
-#include "core/case_rule.h"
 
 const char mainWindowClass[] = "qUENTAro";
 
 namespace {
-
-// In a double-byte ANSI code page (932, 936, 949, 950) a lead byte and the byte after it are one character
-// that must stay whole; single-byte code pages report no ranges and get the plain byte rule.
-bool ReadAnsiLeadBytes(unsigned char leadBytes[256])
-{
-    CPINFO info;
-    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize < 2)
-        return false;
-    MarkLeadByteRanges(info.LeadByte, MAX_LEADBYTES, leadBytes);
-    return true;
-}
 
 bool UserAgreesToInvert(HWND window)
 {
     return MessageBoxA(window, mostlyLowercaseQuestion, boxCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void InvertClipboardText(HWND window)
+// The reader swaps the case while it copies a text that needs no question; a mostly lowercase one is swapped
+// here, once the user agrees. The clipboard is closed while the question is up.
+void RunOnce(HWND window)
 {
-    char* text = ReadClipboardText(window);
-    if (text == nullptr) {
+    ClipboardText text = ReadClipboardText(window, CopyCase::InvertedUnlessMostlyLowercase);
+    if (text.block == nullptr) {
         MessageBoxA(window, noTextMessage, boxCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    unsigned char table[256];
-    const unsigned char* leadBytes = ReadAnsiLeadBytes(table) ? table : nullptr;
-    const std::int32_t length = TextLength(text);
-    if (IsMostlyLowercase(length, CountLowercase(text, length, leadBytes)) && !UserAgreesToInvert(window))
+    if (text.mostlyLowercase && !UserAgreesToInvert(window)) {
+        DiscardClipboardText(text);
         return;
-    InvertCase(text, length, leadBytes);
-    if (!WriteClipboardText(text, length, window))
+    }
+    if (!text.inverted)
+        InvertClipboardText(text);
+    if (!WriteClipboardText(text, window))
         MessageBoxA(window, cannotWriteMessage, boxCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -49,11 +39,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
-        InvertClipboardText(window);
+        RunOnce(window);
         SendMessageA(window, WM_CLOSE, 0, 0);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -1,5 +1,5 @@
-// The program's entry: register the window class, create the hidden window (which runs the job), and pump
-// messages until the window procedure asks to quit.
+// The program's entry: register the window class and create the hidden window, which runs the job and is gone
+// again before its creation returns.
 #include "app/main_window.h"
 #include "app/sse2_support.h"
 #include "core/case_rule.h"
@@ -27,16 +27,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     AllowSse2(SystemSupportsSse2());
     RegisterMainWindowClass(instance);
-    // Never shown: the window exists to own the clipboard and the message boxes, and the whole job runs
-    // while it is being created. Without it nothing would ever post the quit request the loop waits for.
-    if (CreateWindowExA(0, mainWindowClass, mainWindowClass, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr) == nullptr)
-        return 0;
-    // The loop stops at the quit request and also at an error (-1), which would otherwise spin forever.
-    MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    return static_cast<int>(message.wParam);
+    // Never shown: the window exists to own the clipboard and the message boxes. The whole job, its boxes'
+    // modal loops included, runs while the window is being created, and the window closes itself before
+    // CreateWindowExA returns, which therefore yields no window; nothing is left for a message loop to do. A
+    // window that cannot be made at all ends the run the same way, at once.
+    CreateWindowExA(0, mainWindowClass, mainWindowClass, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    return 0;
 }

@@ -1,23 +1,28 @@
-// Reading the clipboard's text into a private buffer, and replacing the clipboard's content with one text.
+// Reading the clipboard's text into a block of the program's own, and replacing the clipboard's content with it.
 #include "clipboard/clipboard_text.h"
 
 #include <cstring>
 
+#include "clipboard/text_code_page.h"
+#include "core/case_rule.h"
+
 namespace {
 
 // Clipboard managers and remote-desktop agents hold the clipboard for a few milliseconds at a time. Ten
-// retries 20 ms apart ride that out and give up after 200 ms, before a failed run feels slow.
+// retries 20 ms apart ride that out and give up after 200 ms, before a failed run feels slow. (The end-to-end
+// helpers wait up to a second on purpose: they wait only for one another, and a failed case costs more than time.)
 constexpr int openRetries = 10;
 constexpr DWORD retryPauseMs = 20;
 
-// The text the caller works on is measured in a signed 32-bit length; a longer one could not be written back
-// whole.
+// The text is measured in a signed 32-bit length; a longer one could not be written back whole.
 constexpr SIZE_T longestText = 0x7FFFFFFF;
 
-// The window that read the clipboard last and the clipboard's sequence number just after that read; 0 where
-// the system keeps no number.
-HWND readBy = nullptr;
-DWORD sequenceAtRead = 0;
+// A block the clipboard offers, locked, and its text's length in units (bytes or UTF-16 units).
+struct OfferedText {
+    HANDLE block;
+    const void* units;
+    std::int32_t length;
+};
 
 bool OpenClipboardPatiently(HWND owner)
 {
@@ -39,81 +44,227 @@ DWORD ClipboardSequenceNumber()
     return sequenceNumber ? sequenceNumber() : 0;
 }
 
-// Called with the clipboard open, so nobody can change it between this look and the write.
-bool ChangedSinceRead(HWND owner)
+// Windows lists the formats a program placed first, in its order, and the ones it derives from them after, so
+// the first text format listed is the one the text was placed in.
+UINT PlacedTextFormat()
 {
-    return owner == readBy && sequenceAtRead != 0 && ClipboardSequenceNumber() != sequenceAtRead;
-}
-
-// Copies the block's text up to its first zero, or all of it when it has none, and always ends the copy
-// with a zero. A block whose size reads as 0 is a failure (GlobalSize's only way of saying so), never an
-// empty text: the clipboard must not be replaced by nothing.
-char* CopyBlockText(HGLOBAL block)
-{
-    const SIZE_T size = GlobalSize(block);
-    const char* bytes = size ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-    if (bytes == nullptr)
-        return nullptr;
-    const void* zero = std::memchr(bytes, 0, size);
-    // Unsigned arithmetic: a large-address-aware process may have blocks above 2 GiB.
-    const SIZE_T length = zero
-        ? static_cast<SIZE_T>(reinterpret_cast<std::uintptr_t>(zero) - reinterpret_cast<std::uintptr_t>(bytes))
-        : size;
-    char* text = length <= longestText ? static_cast<char*>(AllocateBuffer(length + 1)) : nullptr;
-    if (text != nullptr) {
-        std::memcpy(text, bytes, length);
-        text[length] = 0;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        if (format == CF_TEXT || format == CF_UNICODETEXT || format == CF_OEMTEXT)
+            return format;
     }
-    GlobalUnlock(block);
-    return text;
+    return 0;
 }
 
-// A moveable, zero-filled block holding the text and, from the zero fill, its terminator.
-HGLOBAL MakeTextBlock(const char* text, std::int32_t length)
+LCID ReadClipboardLocale()
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(length) + 1);
-    if (block == nullptr)
-        return nullptr;
-    void* bytes = GlobalLock(block);
+    HANDLE block = GetClipboardData(CF_LOCALE);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    const void* bytes = size >= sizeof(LCID) ? GlobalLock(block) : nullptr;
     if (bytes == nullptr)
+        return 0;
+    LCID locale;
+    std::memcpy(&locale, bytes, sizeof locale);
+    GlobalUnlock(block);
+    return locale;
+}
+
+// Locks the clipboard's block of `format` and measures its text: up to its first zero unit, or all of it when it
+// has none. A block whose size reads as 0 is a failure (GlobalSize's only way of saying so), never an empty text:
+// the clipboard must not be replaced by nothing. The lowercase count comes with the length from the same pass.
+bool LockOfferedText(UINT format, const ClipboardText& text, OfferedText& offered, std::int32_t& lowercase)
+{
+    offered.block = GetClipboardData(format);
+    const SIZE_T unitSize = format == CF_UNICODETEXT ? 2 : 1;
+    const SIZE_T units = offered.block ? GlobalSize(offered.block) / unitSize : 0;
+    offered.units = units ? GlobalLock(offered.block) : nullptr;
+    if (offered.units == nullptr)
+        return false;
+    const std::int32_t limit = static_cast<std::int32_t>(units < longestText ? units : longestText);
+    if (format == CF_UNICODETEXT) {
+        offered.length = WideTextLength(static_cast<const char16_t*>(offered.units), limit);
+        lowercase = 0;
+    } else {
+        const TextMeasure measure =
+            MeasureText(static_cast<const char*>(offered.units), limit, text.hasLeadBytes ? text.leadBytes : nullptr);
+        offered.length = measure.length;
+        lowercase = measure.lowercase;
+    }
+    // The longest text that fits ends at the last unit a signed 32-bit length can count; one unit more is too long.
+    const bool tooLong = offered.length == limit && units > longestText &&
+        (unitSize == 1 ? static_cast<const char*>(offered.units)[limit] != 0
+                       : static_cast<const char16_t*>(offered.units)[limit] != 0);
+    if (tooLong)
+        GlobalUnlock(offered.block);
+    return !tooLong;
+}
+
+// The question is asked about the ANSI bytes the clipboard offers, whichever form is written back.
+bool JudgeOfferedAnsiText(ClipboardText& text)
+{
+    OfferedText ansi;
+    std::int32_t lowercase;
+    if (!LockOfferedText(CF_TEXT, text, ansi, lowercase))
+        return false;
+    GlobalUnlock(ansi.block);
+    text.mostlyLowercase = IsMostlyLowercase(ansi.length, lowercase);
+    return true;
+}
+
+// Copies the offered text into a new moveable block, inverting it on the way when asked to and no question comes
+// first, and ends it with a zero unit. The block is asked to be zero-filled, as the program's blocks always were:
+// measured under Wine, that costs nothing, since a block this large comes as fresh pages that are zero already.
+bool CopyIntoOwnBlock(const OfferedText& offered, CopyCase copyCase, ClipboardText& text)
+{
+    const SIZE_T unitSize = text.form == TextForm::Wide ? 2 : 1;
+    // Cannot overflow: the offered block holds at least `length` units, and no 32-bit process holds a block
+    // within a unit of 4 GiB.
+    const SIZE_T bytes = (static_cast<SIZE_T>(offered.length) + 1) * unitSize;
+    text.block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    text.units = text.block ? GlobalLock(text.block) : nullptr;
+    if (text.units == nullptr) {
+        if (text.block)
+            GlobalFree(text.block);
+        text.block = nullptr;
+        return false;
+    }
+    text.length = offered.length;
+    text.inverted = copyCase == CopyCase::InvertedUnlessMostlyLowercase && !text.mostlyLowercase;
+    if (!text.inverted)
+        std::memcpy(text.units, offered.units, bytes - unitSize);
+    else if (text.form == TextForm::Wide)
+        InvertWideCaseInto(static_cast<char16_t*>(text.units), static_cast<const char16_t*>(offered.units),
+                           text.length);
+    else
+        InvertCaseInto(static_cast<char*>(text.units), static_cast<const char*>(offered.units), text.length,
+                       text.hasLeadBytes ? text.leadBytes : nullptr);
+    std::memset(static_cast<char*>(text.units) + bytes - unitSize, 0, unitSize);
+    return true;
+}
+
+// The Unicode text, when it was placed first and the code page would lose some of it; false otherwise, and
+// then the ANSI text is read as it always was. A Unicode text that cannot be read is not replaced by its lossy
+// ANSI form: the read fails.
+bool ReadWideTextThatAnsiWouldLose(ClipboardText& text, UINT codePage, CopyCase copyCase, bool& failed)
+{
+    OfferedText wide;
+    std::int32_t unused;
+    if (PlacedTextFormat() != CF_UNICODETEXT)
+        return false;
+    if (!LockOfferedText(CF_UNICODETEXT, text, wide, unused)) {
+        failed = true;
+        return false;
+    }
+    const bool loses = LosesCharactersInCodePage(static_cast<const char16_t*>(wide.units), wide.length, codePage);
+    if (loses) {
+        text.form = TextForm::Wide;
+        failed = !JudgeOfferedAnsiText(text) || !CopyIntoOwnBlock(wide, copyCase, text);
+    }
+    GlobalUnlock(wide.block);
+    return loses;
+}
+
+bool ReadAnsiText(ClipboardText& text, CopyCase copyCase)
+{
+    OfferedText ansi;
+    std::int32_t lowercase;
+    if (!LockOfferedText(CF_TEXT, text, ansi, lowercase))
+        return false;
+    text.form = TextForm::Ansi;
+    text.mostlyLowercase = IsMostlyLowercase(ansi.length, lowercase);
+    const bool copied = CopyIntoOwnBlock(ansi, copyCase, text);
+    GlobalUnlock(ansi.block);
+    return copied;
+}
+
+// A moveable block holding the locale, as the clipboard keeps CF_LOCALE.
+HGLOBAL MakeLocaleBlock(LCID locale)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof locale);
+    void* bytes = block ? GlobalLock(block) : nullptr;
+    if (bytes == nullptr) {
+        if (block)
+            GlobalFree(block);
         return nullptr;
-    std::memcpy(bytes, text, static_cast<std::size_t>(length));
+    }
+    std::memcpy(bytes, &locale, sizeof locale);
     GlobalUnlock(block);
     return block;
 }
 
+// Called with the clipboard open, so nobody can change it between this look and the write.
+bool ChangedSinceRead(const ClipboardText& text)
+{
+    return text.sequence != 0 && ClipboardSequenceNumber() != text.sequence;
+}
+
+// Empties the clipboard and places the text, and the locale beside it; true when the text was taken.
+bool PlaceText(const ClipboardText& text, HGLOBAL& localeBlock)
+{
+    EmptyClipboard();
+    if (SetClipboardData(text.form == TextForm::Wide ? CF_UNICODETEXT : CF_TEXT, text.block) == nullptr)
+        return false;
+    if (localeBlock && SetClipboardData(CF_LOCALE, localeBlock) != nullptr)
+        localeBlock = nullptr;
+    return true;
+}
+
 } // namespace
 
-char* ReadClipboardText(HWND owner)
+ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase)
 {
-    readBy = nullptr;
-    sequenceAtRead = 0;
+    ClipboardText text = {};
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboardPatiently(owner))
-        return nullptr;
-    HGLOBAL block = GetClipboardData(CF_TEXT);
-    char* text = block ? CopyBlockText(block) : nullptr;
+        return text;
+    text.locale = ReadClipboardLocale();
+    const UINT codePage = AnsiCodePageOf(text.locale);
+    text.hasLeadBytes = ReadLeadBytes(codePage, text.leadBytes);
+    bool failed = false;
+    if (!ReadWideTextThatAnsiWouldLose(text, codePage, copyCase, failed) && !failed)
+        failed = !ReadAnsiText(text, copyCase);
     // Taken after the fetch: handing over text that another program renders on demand may itself count as
     // a change.
-    if (text != nullptr) {
-        readBy = owner;
-        sequenceAtRead = ClipboardSequenceNumber();
-    }
+    if (!failed)
+        text.sequence = ClipboardSequenceNumber();
     CloseClipboard();
     return text;
 }
 
-int WriteClipboardText(const char* text, std::int32_t length, HWND owner)
+void InvertClipboardText(ClipboardText& text)
 {
-    HGLOBAL block = MakeTextBlock(text, length);
-    if (block == nullptr || !OpenClipboardPatiently(owner))
-        return 0;
-    // What the user copied after the read is newer than our text and stays.
-    if (ChangedSinceRead(owner)) {
+    if (text.form == TextForm::Wide)
+        InvertWideCaseInto(static_cast<char16_t*>(text.units), static_cast<const char16_t*>(text.units), text.length);
+    else
+        InvertCase(static_cast<char*>(text.units), text.length, text.hasLeadBytes ? text.leadBytes : nullptr);
+}
+
+int WriteClipboardText(ClipboardText& text, HWND owner)
+{
+    // Both blocks are ready before the clipboard is opened, so it is held for as short a time as can be.
+    GlobalUnlock(text.block);
+    HGLOBAL localeBlock = text.locale ? MakeLocaleBlock(text.locale) : nullptr;
+    bool placed = false;
+    if ((text.locale == 0 || localeBlock) && OpenClipboardPatiently(owner)) {
+        // What the user copied after the read is newer than our text and stays.
+        placed = !ChangedSinceRead(text) && PlaceText(text, localeBlock);
         CloseClipboard();
-        return 0;
     }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
+    // A block the clipboard did not take is still ours, and a large text should not wait in memory while the
+    // failure box is up.
+    if (!placed)
+        GlobalFree(text.block);
+    if (localeBlock)
+        GlobalFree(localeBlock);
+    text.block = nullptr;
+    text.units = nullptr;
     return placed ? 1 : 0;
+}
+
+void DiscardClipboardText(ClipboardText& text)
+{
+    if (text.block == nullptr)
+        return;
+    GlobalUnlock(text.block);
+    GlobalFree(text.block);
+    text.block = nullptr;
+    text.units = nullptr;
 }

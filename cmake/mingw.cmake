@@ -7,7 +7,6 @@ set(triple ${QUENTARO_MINGW_ARCH}-w64-mingw32)
 # The win32-threads flavour needs no winpthread DLL.
 find_program(CMAKE_CXX_COMPILER NAMES ${triple}-g++-win32 ${triple}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${triple}-windres REQUIRED)
-find_program(QUENTARO_OBJDUMP NAMES ${triple}-objdump REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/case_rule.h"
+
 inline bool IsSmallLetter(unsigned char byte)
 {
     return static_cast<unsigned char>(byte - 0x61) < 26;
@@ -18,6 +20,15 @@ inline void InvertSingle(unsigned char* at)
 {
     if (IsLetter(*at))
         *at ^= 0x20;
+}
+
+// Copies bytes `from` up to `to`; nothing to do when the text is inverted in place.
+inline void CopyStretch(unsigned char* destination, const unsigned char* source, std::int32_t from, std::int32_t to)
+{
+    if (destination == source)
+        return;
+    for (std::int32_t i = from; i < to; ++i)
+        destination[i] = source[i];
 }
 
 // True when some byte below 0x80 is a lead byte. Real code pages have none, which lets the fast paths treat
@@ -46,4 +57,22 @@ std::int32_t WalkSingles(Byte* text, std::int32_t i, std::int32_t stop, std::int
         }
     }
     return i;
+}
+
+// The same walk for a text whose length is not known yet: from `i` up to `stop`, or to the first zero if that comes
+// first, adding the small letters among the single bytes to `count`. A lead byte followed by the zero, or lying
+// just before `limit`, is a single byte; no byte at or past `limit` is read. `length` in the result is where the
+// walk ended: the zero's place when it found one.
+inline TextMeasure MeasureSingles(const unsigned char* text, std::int32_t i, std::int32_t stop, std::int32_t limit,
+                                  const unsigned char* leadBytes, std::int32_t count)
+{
+    while (i < stop && text[i] != 0) {
+        if (leadBytes != nullptr && leadBytes[text[i]] && i + 1 < limit && text[i + 1] != 0) {
+            i += 2;
+        } else {
+            count += IsSmallLetter(text[i]);
+            ++i;
+        }
+    }
+    return TextMeasure{i, count};
 }

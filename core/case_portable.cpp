@@ -52,16 +52,30 @@ Word Letters(Word word)
 }
 
 template <typename Word>
-void InvertWord(unsigned char* at)
+void InvertWordInto(unsigned char* destination, const unsigned char* source)
 {
-    const Word word = Load<Word>(at);
-    Store<Word>(at, word ^ (Letters(word) >> 2));
+    const Word word = Load<Word>(source);
+    Store<Word>(destination, word ^ (Letters(word) >> 2));
 }
 
 template <typename Word>
 bool IsAsciiWord(const unsigned char* at)
 {
     return (Load<Word>(at) & highBits<Word>) == 0;
+}
+
+// Exact for the question "is any byte zero": a borrow can set a top bit only above a byte that is zero itself.
+template <typename Word>
+bool HasZeroByte(Word word)
+{
+    return ((word - ones<Word>)&~word & highBits<Word>) != 0;
+}
+
+// The small letters of one word: each lane holds 0 or 1, so one multiplication gathers them in the top byte.
+template <typename Word>
+std::int32_t CountWordLetters(Word word)
+{
+    return static_cast<std::int32_t>(((SmallLetters(word) >> 7) * ones<Word>) >> (8 * (sizeof(Word) - 1)));
 }
 
 template <typename Word>
@@ -109,6 +123,50 @@ void WalkCharacters(Byte* text, std::int32_t length, const unsigned char* leadBy
     }
 }
 
+// Whole words up to the word that holds the first zero, then byte by byte; nothing at or past `limit` is read.
+template <typename Word>
+TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
+{
+    constexpr std::int32_t wordBytes = sizeof(Word);
+    std::int32_t i = 0, count = 0;
+    bool zeroAhead = false;
+    while (!zeroAhead && limit - i >= wordBytes) {
+        // Each byte of `counters` counts one lane; 255 words fill it at most.
+        Word counters = 0;
+        for (int words = 0; words < 255 && limit - i >= wordBytes; ++words, i += wordBytes) {
+            const Word word = Load<Word>(text + i);
+            zeroAhead = HasZeroByte(word);
+            if (zeroAhead)
+                break;
+            counters += SmallLetters(word) >> 7;
+        }
+        count += SumBytes(counters);
+    }
+    return MeasureSingles(text, i, limit, limit, nullptr, count);
+}
+
+// As the double-byte walk above, with the zero found on the way: a word that holds none is counted whole when
+// it is ASCII and walked one character at a time otherwise (a character may end one byte past it).
+template <typename Word>
+TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    constexpr std::int32_t wordBytes = sizeof(Word);
+    const bool wordsAllowed = !HasAsciiLeadByte(leadBytes);
+    TextMeasure walked{0, 0};
+    while (limit - walked.length >= wordBytes) {
+        const Word word = Load<Word>(text + walked.length);
+        if (HasZeroByte(word))
+            break;
+        if (wordsAllowed && (word & highBits<Word>) == 0) {
+            walked.lowercase += CountWordLetters(word);
+            walked.length += wordBytes;
+        } else {
+            walked = MeasureSingles(text, walked.length, walked.length + wordBytes, limit, leadBytes, walked.lowercase);
+        }
+    }
+    return MeasureSingles(text, walked.length, limit, limit, leadBytes, walked.lowercase);
+}
+
 } // namespace
 
 template <typename Word>
@@ -119,7 +177,7 @@ std::int32_t CountLowercasePortable(const unsigned char* text, std::int32_t leng
     if (leadBytes != nullptr) {
         WalkCharacters<wordBytes>(
             text, length, leadBytes, IsAsciiWord<Word>,
-            [&](const unsigned char* at) { count += CountWholeWords<Word>(at, 1); },
+            [&](const unsigned char* at) { count += CountWordLetters(Load<Word>(at)); },
             [&](const unsigned char* at) { count += IsSmallLetter(*at); });
         return count;
     }
@@ -133,19 +191,69 @@ std::int32_t CountLowercasePortable(const unsigned char* text, std::int32_t leng
 template <typename Word>
 void InvertCasePortable(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    constexpr int wordBytes = sizeof(Word);
-    if (leadBytes != nullptr) {
-        WalkCharacters<wordBytes>(text, length, leadBytes, IsAsciiWord<Word>, InvertWord<Word>, InvertSingle);
+    InvertCaseIntoPortable<Word>(text, text, length, leadBytes);
+}
+
+template <typename Word>
+void InvertCaseIntoPortable(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                            const unsigned char* leadBytes)
+{
+    constexpr std::int32_t wordBytes = sizeof(Word);
+    std::int32_t i = 0;
+    if (leadBytes == nullptr) {
+        for (; length - i >= wordBytes; i += wordBytes)
+            InvertWordInto<Word>(destination + i, source + i);
+        CopyStretch(destination, source, i, length);
+        for (; i < length; ++i)
+            InvertSingle(destination + i);
         return;
     }
-    std::int32_t i = 0;
-    for (; length - i >= wordBytes; i += wordBytes)
-        InvertWord<Word>(text + i);
-    for (; i < length; ++i)
-        InvertSingle(text + i);
+    const bool wordsAllowed = !HasAsciiLeadByte(leadBytes);
+    while (i < length) {
+        if (wordsAllowed && length - i >= wordBytes && IsAsciiWord<Word>(source + i)) {
+            InvertWordInto<Word>(destination + i, source + i);
+            i += wordBytes;
+            continue;
+        }
+        // At most one word check per `wordBytes` bytes, however dense the double-byte characters are. The stretch
+        // is copied first and swapped where it lies, with the byte after it for a character that straddles its end.
+        const std::int32_t stop = length - i > wordBytes ? i + wordBytes : length;
+        CopyStretch(destination, source, i, stop < length ? stop + 1 : length);
+        i = WalkSingles(destination, i, stop, length, leadBytes, InvertSingle);
+    }
+}
+
+template <typename Word>
+TextMeasure MeasureTextPortable(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    return leadBytes == nullptr ? MeasureSingleByteText<Word>(text, limit)
+                                : MeasureDoubleByteText<Word>(text, limit, leadBytes);
+}
+
+std::int32_t WideTextLengthPortable(const char16_t* text, std::int32_t limit)
+{
+    std::int32_t length = 0;
+    while (length < limit && text[length] != 0)
+        ++length;
+    return length;
+}
+
+void InvertWideCaseIntoPortable(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    for (std::int32_t at = 0; at < length; ++at) {
+        const char16_t unit = source[at];
+        const bool letter = static_cast<char16_t>((unit | 0x20) - u'a') < 26;
+        destination[at] = letter ? static_cast<char16_t>(unit ^ 0x20) : unit;
+    }
 }
 
 template std::int32_t CountLowercasePortable<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template std::int32_t CountLowercasePortable<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCasePortable<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCasePortable<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseIntoPortable<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                    const unsigned char*);
+template void InvertCaseIntoPortable<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                    const unsigned char*);
+template TextMeasure MeasureTextPortable<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextPortable<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);

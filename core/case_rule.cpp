@@ -36,9 +36,9 @@ std::int32_t CountLowercase(const char* text, std::int32_t length, const unsigne
 
 TextMeasure MeasureText(const char* text, std::int32_t limit, const unsigned char* leadBytes)
 {
-    const void* zero = std::memchr(text, 0, static_cast<std::size_t>(limit));
-    const std::int32_t length = zero ? static_cast<std::int32_t>(static_cast<const char*>(zero) - text) : limit;
-    return TextMeasure{length, CountLowercase(text, length, leadBytes)};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    return useSse2 ? MeasureTextSse2<Sse2BlockMask>(bytes, limit, leadBytes)
+                   : MeasureTextPortable<MachineWord>(bytes, limit, leadBytes);
 }
 
 bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase)
@@ -48,35 +48,30 @@ bool IsMostlyLowercase(std::int32_t length, std::int32_t lowercase)
 
 void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    auto* bytes = reinterpret_cast<unsigned char*>(text);
-    if (useSse2)
-        InvertCaseSse2<Sse2BlockMask>(bytes, length, leadBytes);
-    else
-        InvertCasePortable<MachineWord>(bytes, length, leadBytes);
+    InvertCaseInto(text, text, length, leadBytes);
 }
 
 void InvertCaseInto(char* destination, const char* source, std::int32_t length, const unsigned char* leadBytes)
 {
-    if (destination != source)
-        std::memcpy(destination, source, static_cast<std::size_t>(length));
-    InvertCase(destination, length, leadBytes);
+    auto* to = reinterpret_cast<unsigned char*>(destination);
+    const auto* from = reinterpret_cast<const unsigned char*>(source);
+    if (useSse2)
+        InvertCaseIntoSse2<Sse2BlockMask>(to, from, length, leadBytes);
+    else
+        InvertCaseIntoPortable<MachineWord>(to, from, length, leadBytes);
 }
 
 std::int32_t WideTextLength(const char16_t* text, std::int32_t limit)
 {
-    std::int32_t length = 0;
-    while (length < limit && text[length] != 0)
-        ++length;
-    return length;
+    return useSse2 ? WideTextLengthSse2(text, limit) : WideTextLengthPortable(text, limit);
 }
 
 void InvertWideCaseInto(char16_t* destination, const char16_t* source, std::int32_t length)
 {
-    for (std::int32_t at = 0; at < length; ++at) {
-        const char16_t unit = source[at];
-        const bool letter = (unit | 0x20) >= u'a' && (unit | 0x20) <= u'z';
-        destination[at] = letter ? static_cast<char16_t>(unit ^ 0x20) : unit;
-    }
+    if (useSse2)
+        InvertWideCaseIntoSse2(destination, source, length);
+    else
+        InvertWideCaseIntoPortable(destination, source, length);
 }
 
 void MarkLeadByteRanges(const unsigned char* ranges, int rangeBytes, unsigned char leadBytes[256])

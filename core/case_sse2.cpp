@@ -55,10 +55,16 @@ SSE2_INLINE __m128i SwapCase(__m128i bytes, __m128i selected)
     return _mm_xor_si128(bytes, _mm_and_si128(selected, _mm_set1_epi8(0x20)));
 }
 
-SSE2_INLINE void InvertBlock(unsigned char* at)
+SSE2_INLINE void InvertBlockInto(unsigned char* destination, const unsigned char* source)
 {
-    const __m128i bytes = Load(at);
-    Store(at, SwapCase(bytes, Letters(bytes)));
+    const __m128i bytes = Load(source);
+    Store(destination, SwapCase(bytes, Letters(bytes)));
+}
+
+SSE2_INLINE std::int32_t SumLanes(__m128i counters)
+{
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
 SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int32_t blocks)
@@ -70,8 +76,7 @@ SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int3
         __m128i counters = _mm_setzero_si128();
         for (std::int32_t i = 0; i < batch; ++i, text += 16)
             counters = _mm_sub_epi8(counters, InRange(Load(text), 0x61));
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        count += SumLanes(counters);
         blocks -= batch;
     }
     return count;
@@ -204,9 +209,9 @@ SSE2_INLINE void Prefetch(const unsigned char* at)
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + 2048), _MM_HINT_T0);
 }
 
-// Loads a block and finds its second bytes.
+// Loads a block and finds its lead-capable bytes.
 template <typename Mask, int Ranges>
-SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests, Mask& carry)
+SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTests<Ranges>& tests)
 {
     Prefetch(at);
     Mask leadCapable = 0;
@@ -214,7 +219,25 @@ SSE2_INLINE Mask LoadBlock(const unsigned char* at, __m128i* bytes, const LeadTe
         bytes[k] = Load(at + 16 * k);
         leadCapable |= static_cast<Mask>(LeadCapableBits(bytes[k], tests)) << 16 * k;
     }
-    return SecondBytes(leadCapable, carry);
+    return leadCapable;
+}
+
+template <typename Mask>
+SSE2_INLINE Mask SmallLetterBits(const __m128i* bytes)
+{
+    Mask small = 0;
+    for (int k = 0; k < blockBytes<Mask> / 16; ++k)
+        small |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes[k], 0x61)))) << 16 * k;
+    return small;
+}
+
+template <typename Mask>
+SSE2_INLINE bool HoldsZero(const __m128i* bytes)
+{
+    __m128i least = bytes[0];
+    for (int k = 1; k < blockBytes<Mask> / 16; ++k)
+        least = _mm_min_epu8(least, bytes[k]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
 }
 
 template <typename Mask, int Ranges>
@@ -226,33 +249,87 @@ SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::i
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
-        const Mask second = LoadBlock(text + i, bytes, tests, carry);
-        Mask small = 0;
-        for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            small |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(InRange(bytes[k], 0x61)))) << 16 * k;
-        count += CountBits(small & ~second);
+        const Mask second = SecondBytes(LoadBlock<Mask>(text + i, bytes, tests), carry);
+        count += CountBits(SmallLetterBits<Mask>(bytes) & ~second);
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes,
                 [&](const unsigned char* at) { count += IsSmallLetter(*at); });
     return count;
 }
 
+// The bytes after the last whole block are copied, then swapped where they lie.
 template <typename Mask, int Ranges>
-SSE2_FUNCTION void InvertDoubleByteText(unsigned char* text, std::int32_t length, const unsigned char* leadBytes,
-                                        const LeadRanges& ranges)
+SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const unsigned char* source,
+                                            std::int32_t length, const unsigned char* leadBytes,
+                                            const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
     std::int32_t i = 0;
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
-        const Mask second = LoadBlock(text + i, bytes, tests, carry);
+        const Mask second = SecondBytes(LoadBlock<Mask>(source + i, bytes, tests), carry);
         __m128i secondBytes[blockBytes<Mask> / 16];
         BitsToBytes(second, secondBytes);
         for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            Store(text + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
+            Store(destination + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
     }
-    WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
+    CopyStretch(destination, source, i, length);
+    WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
+}
+
+// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. The walk
+// starts on the block's last byte when a character straddles into it: that byte is then a lead byte, which no
+// real code page puts below 0x80, so it is no letter whether it leads or stands alone before the zero.
+template <typename Mask, int Ranges>
+SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+                                                const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
+    std::int32_t count = 0, i = 0;
+    Mask carry = 0;
+    for (; limit - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
+        __m128i bytes[blockBytes<Mask> / 16];
+        const Mask leadCapable = LoadBlock<Mask>(text + i, bytes, tests);
+        if (HoldsZero<Mask>(bytes))
+            break;
+        count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
+    }
+    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, limit, leadBytes, count);
+}
+
+// Two blocks of sixteen per step with one test for a zero; the step that holds it is walked byte by byte.
+SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
+{
+    std::int32_t count = 0, i = 0;
+    bool zeroAhead = false;
+    while (!zeroAhead && limit - i >= 32) {
+        // Each byte lane counts down from zero by one per small letter, two per step; 127 steps fill it at most.
+        __m128i counters = _mm_setzero_si128();
+        for (int steps = 0; steps < 127 && limit - i >= 32; ++steps, i += 32) {
+            const __m128i first = Load(text + i), second = Load(text + i + 16);
+            const __m128i least = _mm_min_epu8(first, second);
+            zeroAhead = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+            if (zeroAhead)
+                break;
+            counters = _mm_sub_epi8(counters, InRange(first, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(second, 0x61));
+        }
+        count += SumLanes(counters);
+    }
+    return MeasureSingles(text, i, limit, limit, nullptr, count);
+}
+
+template <typename BlockMask>
+SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    if (leadBytes == nullptr)
+        return MeasureSingleByteText(text, limit);
+    LeadRanges ranges;
+    if (!FindLeadRanges(leadBytes, ranges))
+        return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
+    return ranges.count <= 2 ? MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges)
+                             : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
 
 template <typename BlockMask>
@@ -273,23 +350,51 @@ SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t
 }
 
 template <typename BlockMask>
-SSE2_FUNCTION void InvertWithSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
+SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                                      const unsigned char* leadBytes)
 {
     if (leadBytes != nullptr) {
         LeadRanges ranges;
         if (!FindLeadRanges(leadBytes, ranges))
-            InvertCasePortable<MachineWord>(text, length, leadBytes);
+            InvertCaseIntoPortable<MachineWord>(destination, source, length, leadBytes);
         else if (ranges.count <= 2)
-            InvertDoubleByteText<BlockMask, 2>(text, length, leadBytes, ranges);
+            InvertDoubleByteTextInto<BlockMask, 2>(destination, source, length, leadBytes, ranges);
         else
-            InvertDoubleByteText<BlockMask, 4>(text, length, leadBytes, ranges);
+            InvertDoubleByteTextInto<BlockMask, 4>(destination, source, length, leadBytes, ranges);
         return;
     }
     std::int32_t i = 0;
     for (; length - i >= 16; i += 16)
-        InvertBlock(text + i);
+        InvertBlockInto(destination + i, source + i);
+    CopyStretch(destination, source, i, length);
     for (; i < length; ++i)
-        InvertSingle(text + i);
+        InvertSingle(destination + i);
+}
+
+// UTF-16: eight code units at a time, the same range test on 16-bit lanes.
+SSE2_FUNCTION std::int32_t WideLength(const char16_t* text, std::int32_t limit)
+{
+    std::int32_t i = 0;
+    for (; limit - i >= 8; i += 8) {
+        const __m128i units = Load(reinterpret_cast<const unsigned char*>(text + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0)
+            break;
+    }
+    return i + WideTextLengthPortable(text + i, limit - i);
+}
+
+SSE2_FUNCTION void InvertWideInto(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    std::int32_t i = 0;
+    for (; length - i >= 8; i += 8) {
+        const __m128i units = Load(reinterpret_cast<const unsigned char*>(source + i));
+        const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
+        const __m128i shifted = _mm_add_epi16(folded, _mm_set1_epi16(static_cast<short>(0x8000 - 0x61)));
+        const __m128i letters = _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
+        Store(reinterpret_cast<unsigned char*>(destination + i),
+              _mm_xor_si128(units, _mm_and_si128(letters, _mm_set1_epi16(0x20))));
+    }
+    InvertWideCaseIntoPortable(destination + i, source + i, length - i);
 }
 
 } // namespace
@@ -315,7 +420,30 @@ std::int32_t CountLowercaseSse2(const unsigned char* text, std::int32_t length, 
 template <typename BlockMask>
 void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned char* leadBytes)
 {
-    InvertWithSse2<BlockMask>(text, length, leadBytes);
+    InvertIntoWithSse2<BlockMask>(text, text, length, leadBytes);
+}
+
+template <typename BlockMask>
+TextMeasure MeasureTextSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes);
+}
+
+template <typename BlockMask>
+void InvertCaseIntoSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                        const unsigned char* leadBytes)
+{
+    InvertIntoWithSse2<BlockMask>(destination, source, length, leadBytes);
+}
+
+std::int32_t WideTextLengthSse2(const char16_t* text, std::int32_t limit)
+{
+    return WideLength(text, limit);
+}
+
+void InvertWideCaseIntoSse2(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    InvertWideInto(destination, source, length);
 }
 
 #else
@@ -336,9 +464,33 @@ void InvertCaseSse2(unsigned char*, std::int32_t, const unsigned char*)
 {
 }
 
+template <typename BlockMask>
+TextMeasure MeasureTextSse2(const unsigned char*, std::int32_t, const unsigned char*)
+{
+    return TextMeasure{0, 0};
+}
+
+template <typename BlockMask>
+void InvertCaseIntoSse2(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*)
+{
+}
+
+std::int32_t WideTextLengthSse2(const char16_t*, std::int32_t)
+{
+    return 0;
+}
+
+void InvertWideCaseIntoSse2(char16_t*, const char16_t*, std::int32_t) {}
+
 #endif
 
 template std::int32_t CountLowercaseSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template std::int32_t CountLowercaseSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const unsigned char*);
 template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                const unsigned char*);
+template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
+                                                const unsigned char*);

@@ -89,7 +89,10 @@ inline HWND CreateHelperWindow(const char* className)
                          nullptr);
 }
 
-// Another helper may still be closing the clipboard when this one starts; a second is plenty under wine.
+// Another helper may still be closing the clipboard when this one starts; a second is plenty under wine. Longer than
+// the program's own wait (200 ms) on purpose: the program gives up soon so that a user is not kept waiting, while a
+// helper that gave up early would fail a case for nothing. The helpers build against <windows.h> alone, apart from
+// the program's sources.
 inline bool OpenClipboardPatiently(HWND window)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -1,4 +1,5 @@
-// Places exact CF_TEXT bytes on the clipboard, with or without a terminating zero, alone or beside a format of ours.
+// Places exact CF_TEXT bytes on the clipboard, with or without a terminating zero, alone or beside a format of ours;
+// or, as a Unicode program copies, a text given in UTF-8 as CF_UNICODETEXT, with or without a CF_LOCALE beside it.
 #include "helper_io.h"
 
 namespace {
@@ -19,38 +20,78 @@ HGLOBAL GlobalCopy(const void* bytes, size_t count)
     return block;
 }
 
+// The UTF-8 text as UTF-16 units, little-endian bytes, without a terminator.
+bool Utf16FromUtf8(const std::string& utf8, std::string& units)
+{
+    units.clear();
+    if (utf8.empty())
+        return true;
+    const int count =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (count == 0)
+        return false;
+    units.resize(static_cast<size_t>(count) * 2);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), reinterpret_cast<WCHAR*>(&units[0]),
+                        count);
+    return true;
+}
+
+struct Options {
+    bool withZero = true;
+    bool besideMarker = false;
+    bool unicode = false;
+    LCID locale = 0;
+};
+
+bool ParseOption(const char* option, Options& options)
+{
+    if (std::strcmp(option, "no-zero") == 0)
+        options.withZero = false;
+    else if (std::strcmp(option, "beside-marker") == 0)
+        options.besideMarker = true;
+    else if (std::strcmp(option, "unicode") == 0)
+        options.unicode = true;
+    else if (std::strncmp(option, "locale=", 7) == 0)
+        options.locale = static_cast<LCID>(std::strtoul(option + 7, nullptr, 16));
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: put_clipboard_text HEX|@FILE [no-zero] [beside-marker]\n");
+        std::printf("usage: put_clipboard_text HEX|@FILE [no-zero] [beside-marker] [unicode] [locale=HEX]\n"
+                    "  unicode: the bytes are UTF-8, placed as CF_UNICODETEXT\n");
         return 2;
     }
     std::string text;
     if (!ReadBytesArgument(argv[1], text))
         return Fail("bad text argument");
-    bool withZero = true;
-    bool besideMarker = false;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "no-zero") == 0)
-            withZero = false;
-        else if (std::strcmp(argv[i], "beside-marker") == 0)
-            besideMarker = true;
-        else
+    Options options;
+    for (int i = 2; i < argc; ++i)
+        if (!ParseOption(argv[i], options))
             return Fail("unknown option");
-    }
-    if (withZero)
-        text.push_back('\0');
+    if (options.unicode && !Utf16FromUtf8(std::string(text), text))
+        return Fail("the text is not UTF-8");
+    if (options.withZero)
+        text.append(options.unicode ? 2 : 1, '\0');
 
     HWND window = CreateHelperWindow("put_clipboard_text");
     if (!OpenClipboardPatiently(window))
         return Fail("OpenClipboard");
     EmptyClipboard();
     HGLOBAL block = GlobalCopy(text.data(), text.size());
-    if (!block || !SetClipboardData(CF_TEXT, block))
-        return Fail("SetClipboardData CF_TEXT");
-    if (besideMarker) {
+    if (!block || !SetClipboardData(options.unicode ? CF_UNICODETEXT : CF_TEXT, block))
+        return Fail("SetClipboardData text");
+    if (options.locale) {
+        HGLOBAL locale = GlobalCopy(&options.locale, sizeof options.locale);
+        if (!locale || !SetClipboardData(CF_LOCALE, locale))
+            return Fail("SetClipboardData CF_LOCALE");
+    }
+    if (options.besideMarker) {
         UINT format = RegisterClipboardFormatA(markerFormat);
         HGLOBAL marker = GlobalCopy(markerBytes, sizeof markerBytes);
         if (!marker || !SetClipboardData(format, marker))

@@ -1,6 +1,7 @@
 // libFuzzer target for the text rule: any bytes, any set of lead bytes. The first 32 input bytes pick the
 // lead bytes (one bit each), the next how many times the rest is repeated to make the text, so that texts
-// reach the lengths where the fast paths' counters fill. Every implementation must keep the rule's promises.
+// reach the lengths where the fast paths' counters fill. Every implementation must keep the rule's promises, and
+// the one-pass operations must give what the two-pass ones give.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -76,6 +77,79 @@ void CheckPaths(const std::vector<unsigned char>& original, const unsigned char*
     Check(letterLeads || portable == original);
 }
 
+using Bytes = std::vector<unsigned char>;
+
+bool operator==(TextMeasure a, TextMeasure b)
+{
+    return a.length == b.length && a.lowercase == b.lowercase;
+}
+
+// `block` is measured to its end, where the sanitizer watches; it often holds a zero from the input.
+void CheckOnePass(const Bytes& block, const unsigned char* leadBytes)
+{
+    const auto limit = static_cast<std::int32_t>(block.size());
+    // An empty vector's data may be null, which memchr must not be given.
+    const void* zero = block.empty() ? nullptr : std::memchr(block.data(), 0, block.size());
+    const std::int32_t length =
+        zero ? static_cast<std::int32_t>(static_cast<const unsigned char*>(zero) - block.data()) : limit;
+    const auto* text = reinterpret_cast<const char*>(block.data());
+    const TextMeasure expected{length, CountLowercase(text, length, leadBytes)};
+    Check(MeasureText(text, limit, leadBytes) == expected);
+    Check(MeasureTextPortable<std::uint64_t>(block.data(), limit, leadBytes) == expected);
+    Check(MeasureTextPortable<std::uint32_t>(block.data(), limit, leadBytes) == expected);
+    if (HasSse2Path()) {
+        Check(MeasureTextSse2<std::uint64_t>(block.data(), limit, leadBytes) == expected);
+        Check(MeasureTextSse2<std::uint32_t>(block.data(), limit, leadBytes) == expected);
+    }
+
+    // Exact-size copies of the text before the zero, for the sanitizer again.
+    Bytes inverted(block.begin(), block.begin() + length);
+    InvertCase(reinterpret_cast<char*>(inverted.data()), length, leadBytes);
+    const auto copyEquals =
+        [&](void (*invertInto)(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*)) {
+            Bytes copy(static_cast<std::size_t>(length));
+            invertInto(copy.data(), block.data(), length, leadBytes);
+            Check(copy == inverted);
+            Bytes inPlace(block.begin(), block.begin() + length);
+            invertInto(inPlace.data(), inPlace.data(), length, leadBytes);
+            Check(inPlace == inverted);
+        };
+    copyEquals(
+        [](unsigned char* destination, const unsigned char* source, std::int32_t size, const unsigned char* leads) {
+            InvertCaseInto(reinterpret_cast<char*>(destination), reinterpret_cast<const char*>(source), size, leads);
+        });
+    copyEquals(InvertCaseIntoPortable<std::uint64_t>);
+    copyEquals(InvertCaseIntoPortable<std::uint32_t>);
+    if (HasSse2Path()) {
+        copyEquals(InvertCaseIntoSse2<std::uint64_t>);
+        copyEquals(InvertCaseIntoSse2<std::uint32_t>);
+    }
+}
+
+// The same bytes read as UTF-16 code units: every path finds the same length and makes the same swap.
+void CheckWide(const Bytes& block)
+{
+    std::vector<char16_t> units(block.size() / 2);
+    if (!units.empty())
+        std::memcpy(units.data(), block.data(), units.size() * 2);
+    const auto limit = static_cast<std::int32_t>(units.size());
+    const std::int32_t length = WideTextLengthPortable(units.data(), limit);
+    Check(length == WideTextLength(units.data(), limit));
+    Check(!HasSse2Path() || length == WideTextLengthSse2(units.data(), limit));
+    std::vector<char16_t> portable(units.size()), sse2(units.size()), inPlace = units;
+    InvertWideCaseIntoPortable(portable.data(), units.data(), limit);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool letter = units[i] < 0x80 && InLetterRange(static_cast<unsigned char>(units[i]));
+        Check(portable[i] == (letter ? (units[i] ^ 0x20) : units[i]));
+    }
+    InvertWideCaseInto(inPlace.data(), inPlace.data(), limit);
+    Check(inPlace == portable);
+    if (HasSse2Path()) {
+        InvertWideCaseIntoSse2(sse2.data(), units.data(), limit);
+        Check(sse2 == portable);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -103,5 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.insert(text.end(), data + 33, data + size);
     CheckPaths(text, nullptr);
     CheckPaths(text, leadBytes);
+    CheckOnePass(text, nullptr);
+    CheckOnePass(text, leadBytes);
+    CheckWide(text);
     return 0;
 }

@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 # One C++ style for the whole tree, the one .clang-format describes.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-cmake --preset host
+# Here, as in CI, a warning fails the build; the presets alone only warn.
+cmake --preset host -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build --preset host
 # Building win32 also configures and builds win64: the 64-bit twin and the end-to-end helpers.
-cmake --preset win32
+cmake --preset win32 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build --preset win32
 cmake --build --preset win32 --target package
 

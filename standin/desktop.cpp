@@ -1,5 +1,5 @@
 // The simulated desktop behind the stand-in: one clipboard, global memory blocks with real sizes, windows
-// with their procedures, a message queue and message boxes, all in this process and steered by tests.
+// with their procedures and message boxes, all in this process and steered by tests.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -8,15 +8,31 @@
 #include <map>
 #include <memory>
 
+#include "standin/code_pages.h"
 #include "standin/desktop_control.h"
+#include "standin/repeating_memory.h"
 
 namespace {
 
+// Blocks from this size on repeat one MiB of bytes (repeating_memory.h): tests of the 2 GiB bounds then need a
+// few MiB of memory, not gigabytes.
+constexpr SIZE_T repeatingFrom = SIZE_T{256} << 20;
+
+struct BlockMemoryRelease {
+    void operator()(unsigned char* bytes) const
+    {
+        if (!ReleaseRepeating(bytes))
+            delete[] bytes;
+    }
+};
+
 struct Block {
-    std::unique_ptr<unsigned char[]> bytes; // exactly `size` bytes, so a sanitizer sees any overrun
+    // Exactly `size` bytes, so a sanitizer sees any overrun; a large block repeats one MiB.
+    std::unique_ptr<unsigned char[], BlockMemoryRelease> bytes;
     SIZE_T size;
     int locks;
     bool moveable; // Windows takes only moveable blocks onto the clipboard
+    bool byProgram; // allocated by the program with GlobalAlloc, so the program must place or free it
 };
 
 struct Window {
@@ -29,9 +45,13 @@ std::uintptr_t nextHandle = 0x1000;
 
 struct Desktop {
     std::map<std::uintptr_t, Block> blocks;
-    std::map<UINT, HGLOBAL> clipboard;
+    // The placed formats, in the order they were placed.
+    std::vector<std::pair<UINT, HGLOBAL>> clipboard;
     // Formats Windows made from a placed text format when a program asked for them.
     std::map<UINT, HGLOBAL> derived;
+    // The input locale of the program that placed the text without a CF_LOCALE; 0 when none was stamped.
+    LCID stampedLocale = 0;
+    bool placedTextSinceEmptied = false;
     DWORD sequence = 0x100;
     bool open = false;
     HWND openedBy = nullptr;
@@ -42,19 +62,20 @@ struct Desktop {
     bool placeDuringNextBox = false;
     int holdAttempts = 0;
     int openAttempts = 0;
-    std::map<FailingCall, bool> failNext;
+    // The calls that fail next, each with the clipboard format it must concern (anyFormat for any call).
+    std::map<FailingCall, UINT> failNext;
     std::vector<std::string> calls;
     DWORD slept = 0;
-    CPINFO codePage = {1, {'?', 0}, {0}};
+    UINT systemCodePage = 1252;
+    LCID inputLocale = 0x0409;
+    int badFrees = 0;
     std::deque<int> answers;
     std::vector<ShownBox> boxes;
     std::map<std::uintptr_t, Window> windows;
     WNDCLASSEXA windowClass = {};
     std::string className;
     std::string menuName;
-    std::deque<MSG> queue;
     bool loopWouldBlock = false;
-    std::vector<void*> heap;
 };
 
 Desktop desktop;
@@ -64,12 +85,15 @@ std::uintptr_t NewHandle()
     return nextHandle += 0x10;
 }
 
-bool Fails(FailingCall call, const char* name)
+// `format`: the clipboard format the call concerns, ownBlock for a block of the program's own, 0 for neither.
+bool Fails(FailingCall call, const char* name, UINT format = 0)
 {
     desktop.calls.push_back(name);
-    const bool fails = desktop.failNext[call];
-    desktop.failNext[call] = false;
-    return fails;
+    auto found = desktop.failNext.find(call);
+    if (found == desktop.failNext.end() || (found->second != anyFormat && found->second != format))
+        return false;
+    desktop.failNext.erase(found);
+    return true;
 }
 
 Block* FindBlock(HGLOBAL handle)
@@ -78,37 +102,120 @@ Block* FindBlock(HGLOBAL handle)
     return found == desktop.blocks.end() ? nullptr : &found->second;
 }
 
-HGLOBAL NewBlock(SIZE_T size, bool zeroed, bool moveable)
+HGLOBAL NewBlock(SIZE_T size, bool zeroed, bool moveable, bool byProgram = false)
 {
     const std::uintptr_t handle = NewHandle();
     Block& block = desktop.blocks[handle];
-    block.bytes.reset(new unsigned char[size]);
     // Fresh memory that is not asked to be zeroed is not zero, so reliance on it shows.
-    std::memset(block.bytes.get(), zeroed ? 0 : 0xCD, size);
+    const unsigned char fill = zeroed ? 0 : 0xCD;
+    if (size >= repeatingFrom) {
+        block.bytes.reset(ReserveRepeating(size, fill));
+        // Out of address space, as GlobalAlloc can be.
+        if (block.bytes == nullptr) {
+            desktop.blocks.erase(handle);
+            return nullptr;
+        }
+    } else {
+        block.bytes.reset(new unsigned char[size]);
+        std::memset(block.bytes.get(), fill, size);
+    }
     block.size = size;
     block.locks = 0;
     block.moveable = moveable;
+    block.byProgram = byProgram;
     return reinterpret_cast<HGLOBAL>(handle);
+}
+
+HGLOBAL Placed(UINT format)
+{
+    for (const auto& entry : desktop.clipboard)
+        if (entry.first == format)
+            return entry.second;
+    return nullptr;
+}
+
+// The format a block stands under on the clipboard, placed or derived; ownBlock for one the program allocated and
+// has not placed, 0 for any other.
+UINT FormatOfBlock(HGLOBAL handle)
+{
+    for (const auto& entry : desktop.clipboard)
+        if (entry.second == handle)
+            return entry.first;
+    for (const auto& entry : desktop.derived)
+        if (entry.second == handle)
+            return entry.first;
+    const Block* block = FindBlock(handle);
+    return block && block->byProgram ? ownBlock : 0;
+}
+
+bool OnClipboard(HGLOBAL handle)
+{
+    for (const auto& entry : desktop.clipboard)
+        if (entry.second == handle)
+            return true;
+    for (const auto& entry : desktop.derived)
+        if (entry.second == handle)
+            return true;
+    return false;
+}
+
+void DropDerived()
+{
+    for (const auto& entry : desktop.derived)
+        desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
+    desktop.derived.clear();
 }
 
 void FreeClipboardBlocks()
 {
-    for (auto* formats : {&desktop.clipboard, &desktop.derived}) {
-        for (const auto& entry : *formats)
+    for (const auto& entry : desktop.clipboard)
+        desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
+    desktop.clipboard.clear();
+    DropDerived();
+    desktop.stampedLocale = 0;
+}
+
+// A placed block takes the place of any earlier one of its format, keeping its place in the order.
+void Place(UINT format, HGLOBAL handle)
+{
+    for (auto& entry : desktop.clipboard) {
+        if (entry.first == format) {
             desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
-        formats->clear();
+            entry.second = handle;
+            return;
+        }
     }
+    desktop.clipboard.emplace_back(format, handle);
+}
+
+bool IsTextFormat(UINT format)
+{
+    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
+}
+
+// The text format placed first, when there is one; Windows derives the other text formats and CF_LOCALE from it.
+UINT PlacedTextFormat()
+{
+    for (const auto& entry : desktop.clipboard)
+        if (IsTextFormat(entry.first))
+            return entry.first;
+    return 0;
+}
+
+// As Windows does when the placing program closes the clipboard: a text without a locale gets the input one.
+void StampLocale()
+{
+    if (PlacedTextFormat() != 0 && Placed(CF_LOCALE) == nullptr)
+        desktop.stampedLocale = desktop.inputLocale;
 }
 
 // Another program places a block beside what is there; what Windows derived before is dropped, and the
 // sequence number moves on.
 void PlaceAsAnotherProgram(UINT format, HGLOBAL handle)
 {
-    desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(desktop.clipboard[format]));
-    for (const auto& entry : desktop.derived)
-        desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(entry.second));
-    desktop.derived.clear();
-    desktop.clipboard[format] = handle;
+    DropDerived();
+    Place(format, handle);
+    StampLocale();
     ++desktop.sequence;
 }
 
@@ -119,24 +226,10 @@ HGLOBAL BlockOf(const std::string& bytes)
     return handle;
 }
 
-bool IsTextFormat(UINT format)
-{
-    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
-}
-
-// The text format placed, when there is one; Windows derives the other text formats and CF_LOCALE from it.
-UINT PlacedTextFormat()
-{
-    for (UINT format : {CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT})
-        if (desktop.clipboard.count(format))
-            return format;
-    return 0;
-}
-
 // The placed text, as code units up to the first zero: bytes for CF_TEXT and CF_OEMTEXT, UTF-16 otherwise.
 std::vector<unsigned> PlacedTextUnits(UINT format)
 {
-    const Block* block = FindBlock(desktop.clipboard[format]);
+    const Block* block = FindBlock(Placed(format));
     std::vector<unsigned> units;
     const SIZE_T unitBytes = format == CF_UNICODETEXT ? 2 : 1;
     for (SIZE_T at = 0; at + unitBytes <= block->size; at += unitBytes) {
@@ -148,28 +241,76 @@ std::vector<unsigned> PlacedTextUnits(UINT format)
     return units;
 }
 
-// Windows converts through the code pages; here the ANSI and OEM code pages are Latin-1, and characters
-// beyond them become "?" as in any conversion to a single-byte code page.
-HGLOBAL DeriveTextFormat(UINT format)
+// The clipboard's locale: the placed CF_LOCALE, or the stamped one.
+LCID ClipboardLocale()
 {
+    const Block* block = FindBlock(Placed(CF_LOCALE));
+    if (block == nullptr || block->size < sizeof(LCID))
+        return desktop.stampedLocale;
+    LCID locale;
+    std::memcpy(&locale, block->bytes.get(), sizeof locale);
+    return locale;
+}
+
+// Windows converts between the ANSI and Unicode texts with the code page of the clipboard's locale, not the
+// system's; the OEM text here is taken for the ANSI one.
+UINT ClipboardCodePage()
+{
+    const UINT codePage = CodePageOfLocale(ClipboardLocale());
+    return codePage ? codePage : desktop.systemCodePage;
+}
+
+HGLOBAL DeriveFormat(UINT format)
+{
+    if (format == CF_LOCALE) {
+        const LCID locale = ClipboardLocale();
+        return BlockOf(std::string(reinterpret_cast<const char*>(&locale), sizeof locale));
+    }
     const UINT placed = PlacedTextFormat();
+    std::vector<unsigned> units = PlacedTextUnits(placed);
     std::string bytes;
-    for (unsigned unit : PlacedTextUnits(placed)) {
-        if (format == CF_UNICODETEXT) {
+    if (format == CF_UNICODETEXT) {
+        if (placed != CF_UNICODETEXT) {
+            std::string text;
+            for (unsigned unit : units)
+                text += static_cast<char>(unit);
+            units = DecodeBytes(ClipboardCodePage(), text);
+        }
+        for (unsigned unit : units) {
             bytes += static_cast<char>(unit & 0xFF);
             bytes += static_cast<char>(unit >> 8);
-        } else {
-            bytes += static_cast<char>(unit < 0x100 ? unit : '?');
         }
+        bytes.append(2, '\0');
+    } else {
+        bool usedDefault;
+        if (placed == CF_UNICODETEXT) {
+            bytes = EncodeUnits(ClipboardCodePage(), units, true, usedDefault);
+        } else {
+            for (unsigned unit : units)
+                bytes += static_cast<char>(unit);
+        }
+        bytes += '\0';
     }
-    bytes.append(format == CF_UNICODETEXT ? 2 : 1, '\0');
     return BlockOf(bytes);
 }
 
 bool IsAvailable(UINT format)
 {
-    return desktop.clipboard.count(format) != 0 ||
-        ((IsTextFormat(format) || format == CF_LOCALE) && PlacedTextFormat() != 0);
+    return Placed(format) != nullptr || ((IsTextFormat(format) || format == CF_LOCALE) && PlacedTextFormat() != 0);
+}
+
+// What EnumClipboardFormats walks through: the placed formats in their order, then the ones Windows derives.
+std::vector<UINT> FormatsInListOrder()
+{
+    std::vector<UINT> formats;
+    for (const auto& entry : desktop.clipboard)
+        formats.push_back(entry.first);
+    if (PlacedTextFormat() != 0) {
+        for (UINT derived : {CF_LOCALE, CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT})
+            if (Placed(derived) == nullptr)
+                formats.push_back(derived);
+    }
+    return formats;
 }
 
 Window* FindWindow(HWND handle)
@@ -228,8 +369,6 @@ const HMODULE kernel32 = reinterpret_cast<HMODULE>(0x7C800000);
 
 void ResetDesktop()
 {
-    for (void* buffer : desktop.heap)
-        std::free(buffer);
     desktop.~Desktop();
     new (&desktop) Desktop();
 }
@@ -242,17 +381,28 @@ void PutClipboardBlock(UINT format, const std::string& bytes)
 void PutClipboardFill(UINT format, SIZE_T size, char fill)
 {
     HGLOBAL handle = NewBlock(size, false, true);
-    std::memset(FindBlock(handle)->bytes.get(), fill, size);
+    // A large block repeats its first MiB: filling that fills all of it.
+    std::memset(FindBlock(handle)->bytes.get(), fill, size < repeatingFrom ? size : repeatedBytes);
     PlaceAsAnotherProgram(format, handle);
 }
 
 std::string ClipboardBlock(UINT format)
 {
-    auto found = desktop.clipboard.find(format);
-    if (found == desktop.clipboard.end())
+    const Block* block = FindBlock(Placed(format));
+    return block ? std::string(reinterpret_cast<const char*>(block->bytes.get()), block->size) : std::string();
+}
+
+std::string OfferedBlock(UINT format)
+{
+    if (Placed(format) != nullptr)
+        return ClipboardBlock(format);
+    if (!IsAvailable(format))
         return {};
-    const Block* block = FindBlock(found->second);
-    return std::string(reinterpret_cast<const char*>(block->bytes.get()), block->size);
+    HGLOBAL derived = DeriveFormat(format);
+    const Block* block = FindBlock(derived);
+    const std::string bytes(reinterpret_cast<const char*>(block->bytes.get()), block->size);
+    desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(derived));
+    return bytes;
 }
 
 std::vector<UINT> ClipboardFormats()
@@ -261,6 +411,11 @@ std::vector<UINT> ClipboardFormats()
     for (const auto& entry : desktop.clipboard)
         formats.push_back(entry.first);
     return formats;
+}
+
+std::vector<UINT> OfferedFormats()
+{
+    return FormatsInListOrder();
 }
 
 DWORD ClipboardSequence()
@@ -299,6 +454,19 @@ int LockedBlocks()
     return locked;
 }
 
+int LeakedBlocks()
+{
+    int leaked = 0;
+    for (const auto& entry : desktop.blocks)
+        leaked += entry.second.byProgram && !OnClipboard(reinterpret_cast<HGLOBAL>(entry.first));
+    return leaked;
+}
+
+int BadFrees()
+{
+    return desktop.badFrees;
+}
+
 void HoldClipboard(int attempts)
 {
     desktop.holdAttempts = attempts;
@@ -309,9 +477,9 @@ int OpenClipboardAttempts()
     return desktop.openAttempts;
 }
 
-void FailNext(FailingCall call)
+void FailNext(FailingCall call, UINT format)
 {
-    desktop.failNext[call] = true;
+    desktop.failNext[call] = format;
 }
 
 std::vector<std::string> CallLog()
@@ -324,11 +492,15 @@ DWORD SleptMilliseconds()
     return desktop.slept;
 }
 
-void SetAnsiCodePage(UINT maxCharSize, const std::vector<BYTE>& leadByteRanges)
+void SetSystemLocale(LCID locale)
 {
-    desktop.codePage = CPINFO{maxCharSize, {'?', 0}, {0}};
-    for (std::size_t i = 0; i < leadByteRanges.size() && i < MAX_LEADBYTES; ++i)
-        desktop.codePage.LeadByte[i] = leadByteRanges[i];
+    desktop.systemCodePage = CodePageOfLocale(locale);
+    desktop.inputLocale = locale;
+}
+
+void SetInputLocale(LCID locale)
+{
+    desktop.inputLocale = locale;
 }
 
 void AnswerBoxes(const std::vector<int>& answers)
@@ -390,15 +562,14 @@ BOOL OpenClipboard(HWND owner)
 
 HANDLE GetClipboardData(UINT format)
 {
-    if (Fails(FailingCall::GetClipboardData, "GetClipboardData") || !desktop.open)
+    if (Fails(FailingCall::GetClipboardData, "GetClipboardData", format) || !desktop.open)
         return nullptr;
-    auto found = desktop.clipboard.find(format);
-    if (found != desktop.clipboard.end())
-        return found->second;
-    if (!IsTextFormat(format) || PlacedTextFormat() == 0)
+    if (Placed(format) != nullptr)
+        return Placed(format);
+    if (!IsAvailable(format))
         return nullptr;
     if (desktop.derived.count(format) == 0)
-        desktop.derived[format] = DeriveTextFormat(format);
+        desktop.derived[format] = DeriveFormat(format);
     return desktop.derived[format];
 }
 
@@ -409,6 +580,7 @@ BOOL EmptyClipboard()
         return FALSE;
     FreeClipboardBlocks();
     desktop.emptiedSinceOpen = true;
+    desktop.placedTextSinceEmptied = false;
     desktop.owner = desktop.openedBy;
     ++desktop.sequence;
     return TRUE;
@@ -422,7 +594,9 @@ HANDLE SetClipboardData(UINT format, HANDLE handle)
     if (Fails(FailingCall::SetClipboardData, "SetClipboardData") || !desktop.open || !desktop.emptiedSinceOpen ||
         desktop.owner == nullptr || block == nullptr || !block->moveable)
         return nullptr;
-    desktop.clipboard[format] = handle;
+    DropDerived();
+    Place(format, handle);
+    desktop.placedTextSinceEmptied |= IsTextFormat(format);
     ++desktop.sequence;
     return handle;
 }
@@ -431,30 +605,48 @@ BOOL CloseClipboard()
 {
     desktop.calls.push_back("CloseClipboard");
     const bool wasOpen = desktop.open;
+    if (wasOpen && desktop.placedTextSinceEmptied)
+        StampLocale();
+    desktop.placedTextSinceEmptied = false;
     desktop.open = false;
     return wasOpen;
+}
+
+// Windows answers only while the clipboard is open; 0 ends the list, and a format that is not on it ends it too.
+UINT EnumClipboardFormats(UINT format)
+{
+    desktop.calls.push_back("EnumClipboardFormats");
+    if (!desktop.open)
+        return 0;
+    const std::vector<UINT> formats = FormatsInListOrder();
+    if (format == 0)
+        return formats.empty() ? 0 : formats.front();
+    for (std::size_t i = 0; i + 1 < formats.size(); ++i)
+        if (formats[i] == format)
+            return formats[i + 1];
+    return 0;
 }
 
 // Global memory
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
-    if (Fails(FailingCall::GlobalAlloc, "GlobalAlloc"))
+    if (Fails(FailingCall::GlobalAlloc, "GlobalAlloc", ownBlock))
         return nullptr;
-    return NewBlock(bytes, (flags & GMEM_ZEROINIT) != 0, (flags & GMEM_MOVEABLE) != 0);
+    return NewBlock(bytes, (flags & GMEM_ZEROINIT) != 0, (flags & GMEM_MOVEABLE) != 0, true);
 }
 
 SIZE_T GlobalSize(HGLOBAL handle)
 {
     const Block* block = FindBlock(handle);
-    return Fails(FailingCall::GlobalSize, "GlobalSize") || block == nullptr ? 0 : block->size;
+    return Fails(FailingCall::GlobalSize, "GlobalSize", FormatOfBlock(handle)) || block == nullptr ? 0 : block->size;
 }
 
 // A block of size zero is a discarded one, which Windows refuses to lock.
 LPVOID GlobalLock(HGLOBAL handle)
 {
     Block* block = FindBlock(handle);
-    if (Fails(FailingCall::GlobalLock, "GlobalLock") || block == nullptr || block->size == 0)
+    if (Fails(FailingCall::GlobalLock, "GlobalLock", FormatOfBlock(handle)) || block == nullptr || block->size == 0)
         return nullptr;
     ++block->locks;
     return block->bytes.get();
@@ -469,27 +661,20 @@ BOOL GlobalUnlock(HGLOBAL handle)
     return --block->locks > 0;
 }
 
-void* AllocateBuffer(SIZE_T size)
+// Null when freed; the handle itself when it names no block. A block the clipboard owns is not the program's to
+// free: Windows would let it go and leave the clipboard with a dangling handle, so here it stays and is counted.
+HGLOBAL GlobalFree(HGLOBAL handle)
 {
-    if (Fails(FailingCall::AllocateBuffer, "AllocateBuffer"))
-        return nullptr;
-    void* buffer = std::malloc(size);
-    desktop.heap.push_back(buffer);
-    return buffer;
-}
-
-void FreeBuffer(void* buffer)
-{
-    desktop.calls.push_back("FreeBuffer");
-    for (void*& owned : desktop.heap) {
-        if (owned == buffer) {
-            std::free(buffer);
-            owned = nullptr;
-        }
+    desktop.calls.push_back("GlobalFree");
+    if (FindBlock(handle) == nullptr || OnClipboard(handle)) {
+        ++desktop.badFrees;
+        return handle;
     }
+    desktop.blocks.erase(reinterpret_cast<std::uintptr_t>(handle));
+    return nullptr;
 }
 
-// Time and code pages
+// Time, locales and code pages
 
 void Sleep(DWORD milliseconds)
 {
@@ -499,10 +684,55 @@ void Sleep(DWORD milliseconds)
 
 BOOL GetCPInfo(UINT codePage, LPCPINFO info)
 {
-    if (codePage != CP_ACP)
+    const UINT actual = codePage == CP_ACP ? desktop.systemCodePage : codePage;
+    if (!KnowsCodePage(actual))
         return FALSE;
-    *info = desktop.codePage;
+    *info = CodePageInfo(actual);
     return TRUE;
+}
+
+// Only the ANSI code page is asked for; the answer is its number in decimal digits, terminated. A buffer too
+// small gives 0, and a size of 0 asks how many characters are needed.
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize)
+{
+    const UINT codePage = CodePageOfLocale(locale);
+    if (type != LOCALE_IDEFAULTANSICODEPAGE || codePage == 0)
+        return 0;
+    const std::string digits = std::to_string(codePage);
+    const int needed = static_cast<int>(digits.size()) + 1;
+    if (dataSize == 0)
+        return needed;
+    if (dataSize < needed)
+        return 0;
+    std::memcpy(data, digits.c_str(), static_cast<std::size_t>(needed));
+    return needed;
+}
+
+// As strict as Windows where the program depends on it: an empty input is an error (0), not an empty output;
+// with a size of 0 only the needed size is measured; too small a buffer gives 0.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize, LPCSTR,
+                        LPBOOL usedDefaultChar)
+{
+    const UINT actual = codePage == CP_ACP ? desktop.systemCodePage : codePage;
+    if (Fails(FailingCall::WideCharToMultiByte, "WideCharToMultiByte") || wide == nullptr || wideLength == 0 ||
+        !KnowsCodePage(actual))
+        return 0;
+    std::vector<unsigned> units;
+    for (int at = 0; wideLength < 0 ? wide[at] != 0 : at < wideLength; ++at)
+        units.push_back(wide[at]);
+    if (wideLength < 0)
+        units.push_back(0);
+    bool usedDefault;
+    const std::string encoded = EncodeUnits(actual, units, (flags & WC_NO_BEST_FIT_CHARS) == 0, usedDefault);
+    if (usedDefaultChar)
+        *usedDefaultChar = usedDefault;
+    const int needed = static_cast<int>(encoded.size());
+    if (bytesSize == 0)
+        return needed;
+    if (bytesSize < needed)
+        return 0;
+    std::memcpy(bytes, encoded.data(), encoded.size());
+    return needed;
 }
 
 // Modules
@@ -570,34 +800,12 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     return window == nullptr ? 0 : window->procedure(handle, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode)
+// The program posts nothing to its own queue, so a message loop would wait here forever: this records that and
+// returns -1, the platform's error result, so that the test ends.
+BOOL GetMessageA(LPMSG, HWND, UINT, UINT)
 {
-    MSG quit = {};
-    quit.message = WM_QUIT;
-    quit.wParam = static_cast<WPARAM>(exitCode);
-    desktop.queue.push_back(quit);
-}
-
-// Returns -1, the platform's error result, instead of waiting for a message that would never come.
-BOOL GetMessageA(LPMSG message, HWND, UINT, UINT)
-{
-    if (desktop.queue.empty()) {
-        desktop.loopWouldBlock = true;
-        return -1;
-    }
-    *message = desktop.queue.front();
-    desktop.queue.pop_front();
-    return message->message != WM_QUIT;
-}
-
-BOOL TranslateMessage(const MSG*)
-{
-    return FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* message)
-{
-    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+    desktop.loopWouldBlock = true;
+    return -1;
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name)

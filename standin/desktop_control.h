@@ -14,7 +14,7 @@ enum class FailingCall {
     GlobalLock,
     GlobalSize,
     SetClipboardData,
-    AllocateBuffer,
+    WideCharToMultiByte,
     CreateWindowExA
 };
 
@@ -46,14 +46,20 @@ struct WindowRecord {
 void ResetDesktop();
 
 // Another program places a block of exactly these bytes (no terminator added) on the clipboard under `format`,
-// beside what is there; the sequence number advances.
+// beside what is there; the sequence number advances. A text placed without CF_LOCALE gets the input locale
+// stamped beside it, as Windows does when the placing program closes the clipboard.
 void PutClipboardBlock(UINT format, const std::string& bytes);
 // The same for a block of `size` bytes that all hold `fill`, for texts too large to spell out.
 void PutClipboardFill(UINT format, SIZE_T size, char fill);
 // The whole block under `format`, all GlobalSize bytes; empty when the format was not placed.
 std::string ClipboardBlock(UINT format);
-// The formats programs placed; the ones Windows derives from them are available but not listed.
+// What a program that asks for `format` gets: the placed block, or the one Windows derives (CF_TEXT and
+// CF_UNICODETEXT converted by the code page of the clipboard's locale, CF_LOCALE as stamped); empty when none.
+std::string OfferedBlock(UINT format);
+// The formats programs placed, in the order they were placed; the ones Windows derives are not listed.
 std::vector<UINT> ClipboardFormats();
+// Every format offered, as EnumClipboardFormats lists them: the placed ones in order, the derived ones after.
+std::vector<UINT> OfferedFormats();
 // What GetClipboardSequenceNumber would answer now.
 DWORD ClipboardSequence();
 // While the next message box is up, another program replaces the clipboard's content with this CF_TEXT block.
@@ -61,12 +67,21 @@ void PlaceTextWhileBoxIsUp(const std::string& bytes);
 bool ClipboardIsOpen();
 // Global blocks the program has locked and not unlocked.
 int LockedBlocks();
+// Blocks the program allocated that are neither freed nor on the clipboard.
+int LeakedBlocks();
+// GlobalFree calls on a handle that names no block, or on a block the clipboard owns.
+int BadFrees();
 
 // Another program holds the clipboard: the next `attempts` OpenClipboard calls fail (holdForever: all).
 void HoldClipboard(int attempts);
 int OpenClipboardAttempts();
-// The next call of this kind fails, as the platform reports such a failure.
-void FailNext(FailingCall call);
+// Targets for FailNext: any call of the kind, or one on a block the program allocated itself.
+constexpr UINT anyFormat = 0;
+constexpr UINT ownBlock = 0xFFFFFFFF;
+// The next call of this kind fails, as the platform reports such a failure; with a format, the next one that
+// concerns the clipboard's block of that format (GetClipboardData, GlobalSize, GlobalLock) or the program's own
+// block (ownBlock).
+void FailNext(FailingCall call, UINT format = anyFormat);
 // The clipboard and memory calls made so far, by name, in order.
 std::vector<std::string> CallLog();
 DWORD SleptMilliseconds();
@@ -77,8 +92,12 @@ void MakeSystemFunction(SystemFunction function, Availability availability);
 // A live window that a test can pass as the clipboard's owner or a box's owner; its procedure is DefWindowProcA.
 HWND CreateOwnerWindow();
 
-// The ANSI code page: its largest character size and its lead-byte ranges as GetCPInfo reports them.
-void SetAnsiCodePage(UINT maxCharSize, const std::vector<BYTE>& leadByteRanges);
+// The system's locale, which picks its ANSI code page (0x409 and other Western ones: 1252, 0x411: 932); it becomes
+// the input locale too. The stand-in knows enough of 1252 and 932 for the tests: ASCII, Latin-1, the euro sign,
+// Omega (best fit "O" in 1252), katakana a i u, the kanji of "Japanese", full-width B, half-width katakana.
+void SetSystemLocale(LCID locale);
+// The input locale of the programs that place text, stamped as CF_LOCALE beside a text placed without one.
+void SetInputLocale(LCID locale);
 
 // Answers for the coming message boxes, in order; a box with no answer left gets IDOK when it is an OK box
 // and 0 (as if it failed) otherwise.
@@ -89,5 +108,5 @@ std::vector<WindowRecord> Windows();
 // The registered window class, with its strings copied; cbSize is 0 when nothing was registered.
 WNDCLASSEXA RegisteredClass();
 std::string RegisteredClassName();
-// Whether the message loop asked for a message when none was queued: a real one would have waited forever.
+// Whether the program asked for a message when none was queued: a real system would have waited forever.
 bool MessageLoopWouldBlock();

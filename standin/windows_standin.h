@@ -23,6 +23,13 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+// Windows' UTF-16 unit is wchar_t, a type of its own: a distinct type here too, so that the program must convert
+// its char16_t pointers exactly where it has to on Windows.
+typedef unsigned short WCHAR;
+typedef const WCHAR* LPCWSTR;
+typedef BOOL* LPBOOL;
 
 // Distinct handle types, as STRICT makes them, so a handle passed in the wrong place does not compile.
 struct HWND__;
@@ -92,12 +99,13 @@ typedef CPINFO* LPCPINFO;
 #define CF_OEMTEXT 7
 #define CF_UNICODETEXT 13
 #define CF_LOCALE 16
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
 #define MB_OK 0x00000000L
 #define MB_YESNO 0x00000004L
 #define MB_ICONQUESTION 0x00000020L
@@ -124,20 +132,21 @@ HANDLE GetClipboardData(UINT format);
 BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE block);
 BOOL CloseClipboard();
+UINT EnumClipboardFormats(UINT format);
 
 // Global memory
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 SIZE_T GlobalSize(HGLOBAL block);
 LPVOID GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
 
-// The C runtime's heap, as the program uses it.
-void* AllocateBuffer(SIZE_T size);
-void FreeBuffer(void* buffer);
-
-// Time and code pages
+// Time, locales and code pages
 void Sleep(DWORD milliseconds);
 BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // Modules. GetClipboardSequenceNumber (USER32) and IsProcessorFeaturePresent (KERNEL32) are deliberately not
 // declared: Windows NT 4.0 has neither, so the program may reach them only through GetProcAddress.
@@ -150,10 +159,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
 BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
-BOOL TranslateMessage(const MSG* message);
-LRESULT DispatchMessageA(const MSG* message);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);

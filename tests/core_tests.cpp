@@ -1,5 +1,6 @@
-// Tests of the text rule: the lowercase count, the "mostly lowercase" judgement and the case swap, on every
-// implementation the processor offers, with and without a double-byte code page.
+// Tests of the text rule: the lowercase count, the "mostly lowercase" judgement and the case swap, and the one-pass
+// measure and copying swap, on every implementation the processor offers, with and without a double-byte code page;
+// and the UTF-16 length and swap.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +47,8 @@ struct Path {
     const char* name;
     std::int32_t (*count)(const unsigned char*, std::int32_t, const unsigned char*);
     void (*invert)(unsigned char*, std::int32_t, const unsigned char*);
+    TextMeasure (*measure)(const unsigned char*, std::int32_t, const unsigned char*);
+    void (*invertInto)(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*);
 };
 
 // The entry points as the program calls them, once it has told the core that the system supports SSE2.
@@ -61,15 +64,47 @@ void InvertThroughApi(unsigned char* text, std::int32_t length, const unsigned c
     InvertCase(reinterpret_cast<char*>(text), length, leadBytes);
 }
 
+TextMeasure MeasureThroughApi(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    AllowSse2(true);
+    return MeasureText(reinterpret_cast<const char*>(text), limit, leadBytes);
+}
+
+void InvertIntoThroughApi(unsigned char* destination, const unsigned char* source, std::int32_t length,
+                          const unsigned char* leadBytes)
+{
+    AllowSse2(true);
+    InvertCaseInto(reinterpret_cast<char*>(destination), reinterpret_cast<const char*>(source), length, leadBytes);
+}
+
 std::vector<Path> Paths()
 {
-    std::vector<Path> paths = {
-        {"api", CountThroughApi, InvertThroughApi},
-        {"portable, 64-bit words", CountLowercasePortable<std::uint64_t>, InvertCasePortable<std::uint64_t>},
-        {"portable, 32-bit words", CountLowercasePortable<std::uint32_t>, InvertCasePortable<std::uint32_t>}};
+    std::vector<Path> paths = {{.name = "api",
+                                .count = CountThroughApi,
+                                .invert = InvertThroughApi,
+                                .measure = MeasureThroughApi,
+                                .invertInto = InvertIntoThroughApi},
+                               {.name = "portable, 64-bit words",
+                                .count = CountLowercasePortable<std::uint64_t>,
+                                .invert = InvertCasePortable<std::uint64_t>,
+                                .measure = MeasureTextPortable<std::uint64_t>,
+                                .invertInto = InvertCaseIntoPortable<std::uint64_t>},
+                               {.name = "portable, 32-bit words",
+                                .count = CountLowercasePortable<std::uint32_t>,
+                                .invert = InvertCasePortable<std::uint32_t>,
+                                .measure = MeasureTextPortable<std::uint32_t>,
+                                .invertInto = InvertCaseIntoPortable<std::uint32_t>}};
     if (HasSse2Path()) {
-        paths.push_back({"sse2, 64-byte blocks", CountLowercaseSse2<std::uint64_t>, InvertCaseSse2<std::uint64_t>});
-        paths.push_back({"sse2, 32-byte blocks", CountLowercaseSse2<std::uint32_t>, InvertCaseSse2<std::uint32_t>});
+        paths.push_back({.name = "sse2, 64-byte blocks",
+                         .count = CountLowercaseSse2<std::uint64_t>,
+                         .invert = InvertCaseSse2<std::uint64_t>,
+                         .measure = MeasureTextSse2<std::uint64_t>,
+                         .invertInto = InvertCaseIntoSse2<std::uint64_t>});
+        paths.push_back({.name = "sse2, 32-byte blocks",
+                         .count = CountLowercaseSse2<std::uint32_t>,
+                         .invert = InvertCaseSse2<std::uint32_t>,
+                         .measure = MeasureTextSse2<std::uint32_t>,
+                         .invertInto = InvertCaseIntoSse2<std::uint32_t>});
     }
     return paths;
 }
@@ -92,12 +127,65 @@ std::string ReferenceInvert(std::string text, const unsigned char* leadBytes, st
     return text;
 }
 
+using Bytes = std::vector<unsigned char>;
+
+// A heap block exactly as long as the string, so that the sanitizer flags a read one byte past its end.
+Bytes ExactBlock(const std::string& bytes)
+{
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+std::string Describe(TextMeasure measure)
+{
+    return "{length " + std::to_string(measure.length) + ", lowercase " + std::to_string(measure.lowercase) + "}";
+}
+
+// How `path`'s one-pass operations differ from the rule, empty when they agree: the measure where a zero ends the
+// text and small letters follow it, and where the limit ends it (a block that goes on without a zero, and one that
+// ends at the limit); the copying swap into another buffer at another alignment, and in place.
+std::string OnePassDisagreement(const Path& path, const std::string& text, const unsigned char* leadBytes,
+                                std::size_t offset, const std::string& expected, std::int32_t lowercase)
+{
+    const auto length = static_cast<std::int32_t>(text.size());
+    const std::string name = std::string(path.name) + " ";
+    const std::string before(offset, '#'), afterZero("\0guard\x83", 7);
+    const TextMeasure wanted{length, lowercase};
+    struct Layout {
+        const char* what;
+        std::string after;
+        std::int32_t limit;
+    };
+    const Layout layouts[] = {{.what = "zero-ended", .after = afterZero, .limit = length + 7},
+                              {.what = "limited", .after = "guard", .limit = length},
+                              {.what = "block-ended", .after = "", .limit = length}};
+    for (const Layout& layout : layouts) {
+        const Bytes block = ExactBlock(before + text + layout.after);
+        const TextMeasure found = path.measure(block.data() + offset, layout.limit, leadBytes);
+        if (found.length != wanted.length || found.lowercase != wanted.lowercase)
+            return name + "measures the " + layout.what + " text as " + Describe(found) + ", not " + Describe(wanted);
+    }
+    const Bytes source = ExactBlock(before + text);
+    const std::string destinationBefore((offset * 5 + 3) % 16, '%');
+    std::string destination = destinationBefore + std::string(text.size(), '?') + afterZero;
+    path.invertInto(reinterpret_cast<unsigned char*>(&destination[destinationBefore.size()]), source.data() + offset,
+                    length, leadBytes);
+    if (destination != destinationBefore + expected + afterZero)
+        return name + "inverts into another buffer wrongly";
+    if (source != ExactBlock(before + text))
+        return name + "changes the source it copies";
+    Bytes inPlace = ExactBlock(before + text);
+    path.invertInto(inPlace.data() + offset, inPlace.data() + offset, length, leadBytes);
+    if (inPlace != ExactBlock(before + expected))
+        return name + "inverts in place wrongly";
+    return "";
+}
+
 struct Case {
     const char* name;
-    std::string text; // the bytes before the zero
     bool shiftJis;
     std::int32_t lowercase;
     bool mostlyLowercase;
+    std::string text; // the bytes before the zero
     std::string inverted;
 };
 
@@ -119,34 +207,59 @@ std::string AllHighBytes()
 
 // clang-format off
 const Case cases[] = {
-    {"empty", "", false, 0, false, ""},
-    {"lone small letter", "q", false, 1, true, "Q"},
-    {"lone capital", "Q", false, 0, false, "q"},
-    {"lone digit", "7", false, 0, false, "7"},
-    {"four bytes, two small: exactly half", "abCD", false, 2, false, "ABcd"},
-    {"four bytes, three small", "abcD", false, 3, true, "ABCd"},
-    {"hELLO wORLD", "hELLO wORLD", false, 2, false, "Hello World"},
-    {"Hello world", "Hello world", false, 9, true, "hELLO WORLD"},
-    {"typical text", "tHE qUICK bROWN fOX", false, 4, false, "The Quick Brown Fox"},
-    {"no letters", "0123 456,.;:!?-\r\n\t", false, 0, false, "0123 456,.;:!?-\r\n\t"},
+    {.name = "empty", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = "", .inverted = ""},
+    {.name = "lone small letter", .shiftJis = false, .lowercase = 1, .mostlyLowercase = true,
+     .text = "q", .inverted = "Q"},
+    {.name = "lone capital", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = "Q", .inverted = "q"},
+    {.name = "lone digit", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = "7", .inverted = "7"},
+    {.name = "four bytes, two small: exactly half", .shiftJis = false, .lowercase = 2, .mostlyLowercase = false,
+     .text = "abCD", .inverted = "ABcd"},
+    {.name = "four bytes, three small", .shiftJis = false, .lowercase = 3, .mostlyLowercase = true,
+     .text = "abcD", .inverted = "ABCd"},
+    {.name = "hELLO wORLD", .shiftJis = false, .lowercase = 2, .mostlyLowercase = false,
+     .text = "hELLO wORLD", .inverted = "Hello World"},
+    {.name = "Hello world", .shiftJis = false, .lowercase = 9, .mostlyLowercase = true,
+     .text = "Hello world", .inverted = "hELLO WORLD"},
+    {.name = "typical text", .shiftJis = false, .lowercase = 4, .mostlyLowercase = false,
+     .text = "tHE qUICK bROWN fOX", .inverted = "The Quick Brown Fox"},
+    {.name = "no letters", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = "0123 456,.;:!?-\r\n\t", .inverted = "0123 456,.;:!?-\r\n\t"},
     // Long enough to pass through the block paths, not only the byte-by-byte tail.
-    {"neighbours of the letter ranges", Repeat("@[`{", 10), false, 0, false, Repeat("@[`{", 10)},
-    {"letters and their neighbours", Repeat("@AZ[`az{", 5), false, 10, false, Repeat("@az[`AZ{", 5)},
-    {"range ends", "AZaz", false, 2, false, "azAZ"},
-    {"accented letters stay", "\xC9t\xE9", false, 1, false, "\xC9T\xE9"},
-    {"every byte from 0x80 up", AllHighBytes(), false, 0, false, AllHighBytes()},
-    {"mostly non-letters weigh against", "ab\xE9\xE9", false, 2, false, "AB\xE9\xE9"},
+    {.name = "neighbours of the letter ranges", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = Repeat("@[`{", 10), .inverted = Repeat("@[`{", 10)},
+    {.name = "letters and their neighbours", .shiftJis = false, .lowercase = 10, .mostlyLowercase = false,
+     .text = Repeat("@AZ[`az{", 5), .inverted = Repeat("@az[`AZ{", 5)},
+    {.name = "range ends", .shiftJis = false, .lowercase = 2, .mostlyLowercase = false,
+     .text = "AZaz", .inverted = "azAZ"},
+    {.name = "accented letters stay", .shiftJis = false, .lowercase = 1, .mostlyLowercase = false,
+     .text = "\xC9t\xE9", .inverted = "\xC9T\xE9"},
+    {.name = "every byte from 0x80 up", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = AllHighBytes(), .inverted = AllHighBytes()},
+    {.name = "mostly non-letters weigh against", .shiftJis = false, .lowercase = 2, .mostlyLowercase = false,
+     .text = "ab\xE9\xE9", .inverted = "AB\xE9\xE9"},
     // Code page 932: katakana a, i, u are 0x83 0x41, 0x83 0x43, 0x83 0x45.
-    {"double-byte characters stay whole", "\x83\x41\x83\x43\x83\x45", true, 0, false, "\x83\x41\x83\x43\x83\x45"},
-    {"same bytes without a code page", "\x83\x41\x83\x43\x83\x45", false, 0, false, "\x83\x61\x83\x63\x83\x65"},
-    {"small-letter trail byte is not counted", "\x83\x61x", true, 1, false, "\x83\x61X"},
-    {"letters beside double-byte characters", "a\x83\x41" "b", true, 2, false, "A\x83\x41" "B"},
-    {"lead byte at the end stands alone", "ab\x83", true, 2, true, "AB\x83"},
-    {"lead byte as trail byte", "\x83\x83" "a", true, 1, false, "\x83\x83" "A"},
-    {"high bytes that are not lead bytes", "\xA0" "a\xA1" "b", true, 2, false, "\xA0" "A\xA1" "B"},
+    {.name = "double-byte characters stay whole", .shiftJis = true, .lowercase = 0, .mostlyLowercase = false,
+     .text = "\x83\x41\x83\x43\x83\x45", .inverted = "\x83\x41\x83\x43\x83\x45"},
+    {.name = "same bytes without a code page", .shiftJis = false, .lowercase = 0, .mostlyLowercase = false,
+     .text = "\x83\x41\x83\x43\x83\x45", .inverted = "\x83\x61\x83\x63\x83\x65"},
+    {.name = "small-letter trail byte is not counted", .shiftJis = true, .lowercase = 1, .mostlyLowercase = false,
+     .text = "\x83\x61x", .inverted = "\x83\x61X"},
+    {.name = "letters beside double-byte characters", .shiftJis = true, .lowercase = 2, .mostlyLowercase = false,
+     .text = "a\x83\x41" "b", .inverted = "A\x83\x41" "B"},
+    {.name = "lead byte at the end stands alone", .shiftJis = true, .lowercase = 2, .mostlyLowercase = true,
+     .text = "ab\x83", .inverted = "AB\x83"},
+    {.name = "lead byte as trail byte", .shiftJis = true, .lowercase = 1, .mostlyLowercase = false,
+     .text = "\x83\x83" "a", .inverted = "\x83\x83" "A"},
+    {.name = "high bytes that are not lead bytes", .shiftJis = true, .lowercase = 2, .mostlyLowercase = false,
+     .text = "\xA0" "a\xA1" "b", .inverted = "\xA0" "A\xA1" "B"},
     // More blocks of small letters in a row than a byte-wide counter can count (255), for every block size.
-    {"more small letters than a byte counts", Repeat("q", 4200), false, 4200, true, Repeat("Q", 4200)},
-    {"as many in a double-byte text", Repeat("q", 4200) + "\x83\x41", true, 4200, true, Repeat("Q", 4200) + "\x83\x41"},
+    {.name = "more small letters than a byte counts", .shiftJis = false, .lowercase = 4200, .mostlyLowercase = true,
+     .text = Repeat("q", 4200), .inverted = Repeat("Q", 4200)},
+    {.name = "as many in a double-byte text", .shiftJis = true, .lowercase = 4200, .mostlyLowercase = true,
+     .text = Repeat("q", 4200) + "\x83\x41", .inverted = Repeat("Q", 4200) + "\x83\x41"},
 };
 // clang-format on
 
@@ -172,6 +285,7 @@ TEST_P(TextRule, CountsJudgesAndInvertsOnEveryPath)
         EXPECT_EQ(buffer, c.inverted + '\0' + 'g');
         path.invert(bytes, length, leadBytes);
         EXPECT_EQ(buffer.substr(0, c.text.size()), c.text) << "inverting twice restores";
+        EXPECT_EQ(OnePassDisagreement(path, c.text, leadBytes, 0, c.inverted, c.lowercase), "");
     }
     EXPECT_EQ(IsMostlyLowercase(length, c.lowercase), c.mostlyLowercase);
 }
@@ -190,8 +304,11 @@ TEST(IsMostlyLowercase, MoreThanHalfRoundedDown)
     const struct {
         std::int32_t length, lowercase;
         bool mostly;
-    } table[] = {{0, 0, false}, {1, 0, false}, {1, 1, true},  {4, 2, false}, {4, 3, true},
-                 {7, 3, false}, {7, 4, true},  {8, 4, false}, {8, 5, true}};
+    } table[] = {{.length = 0, .lowercase = 0, .mostly = false}, {.length = 1, .lowercase = 0, .mostly = false},
+                 {.length = 1, .lowercase = 1, .mostly = true},  {.length = 4, .lowercase = 2, .mostly = false},
+                 {.length = 4, .lowercase = 3, .mostly = true},  {.length = 7, .lowercase = 3, .mostly = false},
+                 {.length = 7, .lowercase = 4, .mostly = true},  {.length = 8, .lowercase = 4, .mostly = false},
+                 {.length = 8, .lowercase = 5, .mostly = true}};
     for (const auto& row : table)
         EXPECT_EQ(IsMostlyLowercase(row.length, row.lowercase), row.mostly) << row.length << " " << row.lowercase;
 }
@@ -205,8 +322,9 @@ TEST(MarkLeadByteRanges, MarksEachRangeAndStopsAtTheZeroPair)
         EXPECT_EQ(table[byte] != 0, (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) << byte;
 }
 
-// The first path whose count or inversion differs from the rule stated the slow way, and how; empty when all
-// agree. The text starts `offset` bytes into its buffer, and the bytes after it must survive untouched.
+// The first path whose count, inversion or one-pass operations differ from the rule stated the slow way, and how;
+// empty when all agree. The text starts `offset` bytes into its buffer, and the bytes after it must survive
+// untouched.
 std::string Disagreement(const std::string& text, const unsigned char* leadBytes, std::size_t offset = 0)
 {
     std::int32_t lowercase;
@@ -222,6 +340,9 @@ std::string Disagreement(const std::string& text, const unsigned char* leadBytes
         path.invert(bytes, length, leadBytes);
         if (buffer != before + expected + after)
             return std::string(path.name) + " inverts wrongly";
+        const std::string onePass = OnePassDisagreement(path, text, leadBytes, offset, expected, lowercase);
+        if (!onePass.empty())
+            return onePass;
     }
     return "";
 }
@@ -279,6 +400,107 @@ TEST(FastPaths, HandleLeadBytesBelow0x80)
         EXPECT_EQ(path.count(bytes, static_cast<std::int32_t>(text.size()), table.data()), lowercase) << path.name;
         path.invert(bytes, static_cast<std::int32_t>(text.size()), table.data());
         EXPECT_EQ(buffer, expected) << path.name;
+    }
+    // Ending in a letter that leads: before the zero, and at the limit.
+    EXPECT_EQ(Disagreement(text, table.data()), "");
+}
+
+struct WidePath {
+    const char* name;
+    std::int32_t (*length)(const char16_t*, std::int32_t);
+    void (*invertInto)(char16_t*, const char16_t*, std::int32_t);
+};
+
+std::int32_t WideLengthThroughApi(const char16_t* text, std::int32_t limit)
+{
+    AllowSse2(true);
+    return WideTextLength(text, limit);
+}
+
+void InvertWideThroughApi(char16_t* destination, const char16_t* source, std::int32_t length)
+{
+    AllowSse2(true);
+    InvertWideCaseInto(destination, source, length);
+}
+
+std::vector<WidePath> WidePaths()
+{
+    std::vector<WidePath> paths = {
+        {.name = "api", .length = WideLengthThroughApi, .invertInto = InvertWideThroughApi},
+        {.name = "portable", .length = WideTextLengthPortable, .invertInto = InvertWideCaseIntoPortable}};
+    if (HasSse2Path())
+        paths.push_back({.name = "sse2", .length = WideTextLengthSse2, .invertInto = InvertWideCaseIntoSse2});
+    return paths;
+}
+
+std::u16string ReferenceWideInvert(std::u16string text)
+{
+    for (char16_t& unit : text) {
+        if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'))
+            unit ^= 0x20;
+    }
+    return text;
+}
+
+using Units = std::vector<char16_t>;
+
+Units ExactUnits(const std::u16string& units)
+{
+    return Units(units.begin(), units.end());
+}
+
+// Every code unit once: the letter ranges' neighbours, units whose low byte is a letter, surrogates.
+TEST(WideText, OnlyAsciiLettersChangeAmongEveryCodeUnit)
+{
+    std::u16string every;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit)
+        every += static_cast<char16_t>(unit);
+    const std::u16string expected = ReferenceWideInvert(every);
+    const auto length = static_cast<std::int32_t>(every.size());
+    for (const WidePath& path : WidePaths()) {
+        SCOPED_TRACE(path.name);
+        std::u16string copy(every.size(), u'?');
+        path.invertInto(&copy[0], every.data(), length);
+        EXPECT_TRUE(copy == expected);
+        path.invertInto(&copy[0], copy.data(), length);
+        EXPECT_TRUE(copy == every) << "inverting twice in place restores";
+    }
+}
+
+// Lengths around the vector size at every alignment: the zero at every place with letters after it, and the
+// limit at every place without one, in a block that goes on and in one that ends there. The swap into another
+// buffer at another alignment and in place leaves the units around the text alone.
+TEST(WideText, LengthAndSwapAtEveryLengthAndAlignment)
+{
+    const char16_t kinds[] = {u'a', u'z', u'A', u'Z', u'@', u'[', u'`', u'{', u'5', 0x0141, 0x0161, 0xFF21, 0xD83D};
+    std::mt19937 random(1252);
+    std::u16string pool(48, u' ');
+    for (char16_t& unit : pool)
+        unit = kinds[random() % (sizeof kinds / sizeof *kinds)];
+    const std::u16string afterZero(u"\0ab", 3);
+    for (const WidePath& path : WidePaths()) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            const std::u16string before(offset, u'#');
+            for (std::size_t size = 0; size + offset <= pool.size(); ++size) {
+                SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(offset) + "+" + std::to_string(size));
+                const std::u16string text = pool.substr(offset, size);
+                const auto length = static_cast<std::int32_t>(size);
+                const Units zeroEnded = ExactUnits(before + text + afterZero);
+                EXPECT_EQ(path.length(zeroEnded.data() + offset, length + 3), length);
+                const Units limited = ExactUnits(before + text + u"xy");
+                EXPECT_EQ(path.length(limited.data() + offset, length), length);
+                const Units blockEnded = ExactUnits(before + text);
+                EXPECT_EQ(path.length(blockEnded.data() + offset, length), length);
+
+                const std::u16string destinationBefore((offset * 3 + 1) % 8, u'%');
+                std::u16string destination = destinationBefore + std::u16string(size, u'?') + afterZero;
+                path.invertInto(&destination[destinationBefore.size()], blockEnded.data() + offset, length);
+                EXPECT_TRUE(destination == destinationBefore + ReferenceWideInvert(text) + afterZero);
+                Units inPlace = blockEnded;
+                path.invertInto(inPlace.data() + offset, inPlace.data() + offset, length);
+                EXPECT_TRUE(inPlace == ExactUnits(before + ReferenceWideInvert(text)));
+            }
+        }
     }
 }
 

@@ -27,6 +27,17 @@ std::string Block(const std::string& text)
     return text + '\0';
 }
 
+// A UTF-16 text and its terminating zero unit, as the clipboard keeps it.
+std::string WideBlock(const std::u16string& units)
+{
+    std::string bytes;
+    for (char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes + std::string(2, '\0');
+}
+
 struct Box {
     std::string text;
     UINT style;
@@ -34,60 +45,152 @@ struct Box {
 
 struct Outcome {
     const char* name;
-    // What the clipboard holds before the run: CF_TEXT bytes, or nothing when `hasText` is false.
-    bool hasText;
+    // What the clipboard holds before the run: a block of `format`, or only a picture when `hasText` is false.
+    bool hasText = true;
     std::string before;
-    std::vector<int> answers;
-    int hold; // OpenClipboard attempts that fail because another program holds the clipboard
-    bool refuseWrite;
-    bool shiftJis;
-    std::vector<Box> boxes;
-    std::string after; // CF_TEXT afterwards; empty when the clipboard is left without text
-    // Another program's copy while the first box is up, and whether the system tells clipboard changes.
-    std::string copiedWhileAsking = {};
-    Availability sequenceNumbers = Availability::Answers;
-    // The format the text is placed in when `hasText`.
     UINT format = CF_TEXT;
+    // A CF_LOCALE placed beside the text; 0 for none, and then the system stamps the input locale.
+    LCID locale = 0;
+    // The system's locale, which picks its ANSI code page, and the input locale.
+    LCID system = 0x409;
+    std::vector<int> answers;
+    int hold = 0; // OpenClipboard attempts that fail because another program holds the clipboard
+    bool refuseWrite = false;
+    // Another program's copy while the first box is up, and whether the system tells clipboard changes.
+    std::string copiedWhileAsking;
+    Availability sequenceNumbers = Availability::Answers;
+    std::vector<Box> boxes;
+    // Afterwards: the placed CF_TEXT (empty when the clipboard holds none), the placed CF_UNICODETEXT (likewise),
+    // and, where given, what a Unicode program pastes and the clipboard's locale.
+    std::string after;
+    std::string afterUnicode;
+    std::string pasted;
+    LCID afterLocale = 0;
 };
 
-// clang-format off
+const Box questionBox = {question, questionStyle};
+const Box noTextBox = {noText, infoStyle};
+const Box cannotWriteBox = {cannotWrite, warningStyle};
+
 const Outcome outcomes[] = {
-    {"typical text", true, Block("tHE qUICK bROWN fOX"), {}, 0, false, false, {}, Block("The Quick Brown Fox")},
-    {"mostly lowercase, No", true, Block("Hello world"), {IDNO}, 0, false, false, {{question, questionStyle}},
-     Block("Hello world")},
-    {"mostly lowercase, Yes", true, Block("Hello world"), {IDYES}, 0, false, false, {{question, questionStyle}},
-     Block("hELLO WORLD")},
-    {"mostly lowercase, box fails", true, Block("Hello world"), {0}, 0, false, false, {{question, questionStyle}},
-     Block("Hello world")},
-    {"empty text", true, Block(""), {}, 0, false, false, {}, Block("")},
-    {"no text", false, "", {}, 0, false, false, {{noText, infoStyle}}, ""},
-    {"held throughout", true, Block("tHE"), {}, holdForever, false, false, {{noText, infoStyle}}, Block("tHE")},
-    {"held briefly", true, Block("tHE"), {}, 4, false, false, {}, Block("The")},
-    {"write refused", true, Block("tHE"), {}, 0, true, false, {{cannotWrite, warningStyle}}, ""},
-    {"write refused after Yes", true, Block("Hello"), {IDYES}, 0, true, false,
-     {{question, questionStyle}, {cannotWrite, warningStyle}}, ""},
+    {.name = "typical text", .before = Block("tHE qUICK bROWN fOX"), .after = Block("The Quick Brown Fox")},
+    {.name = "mostly lowercase, No",
+     .before = Block("Hello world"),
+     .answers = {IDNO},
+     .boxes = {questionBox},
+     .after = Block("Hello world")},
+    {.name = "mostly lowercase, Yes",
+     .before = Block("Hello world"),
+     .answers = {IDYES},
+     .boxes = {questionBox},
+     .after = Block("hELLO WORLD")},
+    {.name = "mostly lowercase, box fails",
+     .before = Block("Hello world"),
+     .answers = {0},
+     .boxes = {questionBox},
+     .after = Block("Hello world")},
+    {.name = "empty text", .before = Block(""), .after = Block("")},
+    {.name = "no text", .hasText = false, .boxes = {noTextBox}, .after = ""},
+    {.name = "held throughout",
+     .before = Block("tHE"),
+     .hold = holdForever,
+     .boxes = {noTextBox},
+     .after = Block("tHE")},
+    {.name = "held briefly", .before = Block("tHE"), .hold = 4, .after = Block("The")},
+    {.name = "write refused", .before = Block("tHE"), .refuseWrite = true, .boxes = {cannotWriteBox}, .after = ""},
+    {.name = "write refused after Yes",
+     .before = Block("Hello"),
+     .answers = {IDYES},
+     .refuseWrite = true,
+     .boxes = {questionBox, cannotWriteBox},
+     .after = ""},
     // Katakana a, i, u in code page 932 (0x83 0x41, 0x83 0x43, 0x83 0x45) stay whole.
-    {"double-byte code page", true, Block("\x83\x41\x83\x43\x83\x45 aBC"), {}, 0, false, true, {},
-     Block("\x83\x41\x83\x43\x83\x45 Abc")},
-    {"double-byte text, single-byte code page", true, Block("\x83\x41\x83\x43\x83\x45 aBC"), {}, 0, false, false, {},
-     Block("\x83\x61\x83\x63\x83\x65 Abc")},
+    {.name = "double-byte code page",
+     .before = Block("\x83\x41\x83\x43\x83\x45 aBC"),
+     .system = 0x411,
+     .after = Block("\x83\x41\x83\x43\x83\x45 Abc")},
+    {.name = "double-byte text, single-byte code page",
+     .before = Block("\x83\x41\x83\x43\x83\x45 aBC"),
+     .after = Block("\x83\x61\x83\x63\x83\x65 Abc")},
     // GlobalSize answers 0 only when it fails: the run must not replace the text by nothing.
-    {"block whose size reads as zero", true, "", {}, 0, false, false, {{noText, infoStyle}}, ""},
+    {.name = "block whose size reads as zero", .before = "", .boxes = {noTextBox}, .after = ""},
     // What the user copies while the question is up is newer than the run's text and must survive.
-    {"copied while asking, Yes", true, Block("Hello world"), {IDYES}, 0, false, false,
-     {{question, questionStyle}, {cannotWrite, warningStyle}}, Block("NEW COPIED TEXT"), Block("NEW COPIED TEXT")},
-    {"copied while asking, No", true, Block("Hello world"), {IDNO}, 0, false, false, {{question, questionStyle}},
-     Block("NEW COPIED TEXT"), Block("NEW COPIED TEXT")},
+    {.name = "copied while asking, Yes",
+     .before = Block("Hello world"),
+     .answers = {IDYES},
+     .copiedWhileAsking = Block("NEW COPIED TEXT"),
+     .boxes = {questionBox, cannotWriteBox},
+     .after = Block("NEW COPIED TEXT")},
+    {.name = "copied while asking, No",
+     .before = Block("Hello world"),
+     .answers = {IDNO},
+     .copiedWhileAsking = Block("NEW COPIED TEXT"),
+     .boxes = {questionBox},
+     .after = Block("NEW COPIED TEXT")},
     // Windows NT 4.0 tells no clipboard changes: there the run writes as it always did.
-    {"copied while asking, no sequence number", true, Block("Hello world"), {IDYES}, 0, false, false,
-     {{question, questionStyle}}, Block("hELLO WORLD"), Block("NEW COPIED TEXT"), Availability::Missing},
-    {"copied while asking, sequence number 0", true, Block("Hello world"), {IDYES}, 0, false, false,
-     {{question, questionStyle}}, Block("hELLO WORLD"), Block("NEW COPIED TEXT"), Availability::AnswersZero},
-    // A Unicode program's copy: Windows derives the ANSI text the run reads.
-    {"copied as Unicode text only", true, std::string("t\0H\0E\0\0\0", 8), {}, 0, false, false, {}, Block("The"),
-     {}, Availability::Answers, CF_UNICODETEXT},
+    {.name = "copied while asking, no sequence number",
+     .before = Block("Hello world"),
+     .answers = {IDYES},
+     .copiedWhileAsking = Block("NEW COPIED TEXT"),
+     .sequenceNumbers = Availability::Missing,
+     .boxes = {questionBox},
+     .after = Block("hELLO WORLD")},
+    {.name = "copied while asking, sequence number 0",
+     .before = Block("Hello world"),
+     .answers = {IDYES},
+     .copiedWhileAsking = Block("NEW COPIED TEXT"),
+     .sequenceNumbers = Availability::AnswersZero,
+     .boxes = {questionBox},
+     .after = Block("hELLO WORLD")},
+    // A Unicode program's copy that the ANSI code page holds: Windows derives the ANSI text the run reads, and
+    // the run writes ANSI text as always.
+    {.name = "copied as Unicode text only",
+     .before = std::string("t\0H\0E\0\0\0", 8),
+     .format = CF_UNICODETEXT,
+     .after = Block("The"),
+     .afterLocale = 0x409},
+    // The clipboard converts with the locale's code page (932), so the katakana's trail bytes are not letters and
+    // the locale goes back beside the text.
+    {.name = "Japanese locale on a Western system",
+     .before = WideBlock(u"\u30A2\u30A4\u30A6 tHE"),
+     .format = CF_UNICODETEXT,
+     .locale = 0x411,
+     .after = Block("\x83\x41\x83\x43\x83\x45 The"),
+     .pasted = WideBlock(u"\u30A2\u30A4\u30A6 The"),
+     .afterLocale = 0x411},
+    // 1252 has no kanji, emoji or Omega: the Unicode text is inverted and written back, code unit for code unit.
+    {.name = "kanji, emoji and Omega on a Western system",
+     .before = WideBlock(u"\u65E5\u672C tEXT \U0001F600 \u03A9"),
+     .format = CF_UNICODETEXT,
+     .afterUnicode = WideBlock(u"\u65E5\u672C Text \U0001F600 \u03A9"),
+     .pasted = WideBlock(u"\u65E5\u672C Text \U0001F600 \u03A9"),
+     .afterLocale = 0x409},
+    // The question is about the ANSI text "? Hello world", on the Unicode path as on the ANSI one.
+    {.name = "Unicode text, mostly lowercase, Yes",
+     .before = WideBlock(u"\U0001F600 Hello world"),
+     .format = CF_UNICODETEXT,
+     .answers = {IDYES},
+     .boxes = {questionBox},
+     .afterUnicode = WideBlock(u"\U0001F600 hELLO WORLD")},
+    {.name = "Unicode text, mostly lowercase, No",
+     .before = WideBlock(u"\U0001F600 Hello world"),
+     .format = CF_UNICODETEXT,
+     .answers = {IDNO},
+     .boxes = {questionBox},
+     .afterUnicode = WideBlock(u"\U0001F600 Hello world")},
+    {.name = "Unicode text, copied while asking, Yes",
+     .before = WideBlock(u"\U0001F600 Hello world"),
+     .format = CF_UNICODETEXT,
+     .answers = {IDYES},
+     .copiedWhileAsking = Block("NEW COPIED TEXT"),
+     .boxes = {questionBox, cannotWriteBox},
+     .after = Block("NEW COPIED TEXT")},
+    {.name = "Unicode text, write refused",
+     .before = WideBlock(u"\U0001F600 tHE"),
+     .format = CF_UNICODETEXT,
+     .refuseWrite = true,
+     .boxes = {cannotWriteBox}},
 };
-// clang-format on
 
 void PrintTo(const Outcome& outcome, std::ostream* out)
 {
@@ -103,16 +206,17 @@ protected:
 TEST_P(Program, RunsOnceAndEndsWithZero)
 {
     const Outcome& run = GetParam();
+    SetSystemLocale(run.system);
     if (run.hasText)
         PutClipboardBlock(run.format, run.before);
     else
         PutClipboardBlock(CF_BITMAP, "picture");
+    if (run.locale)
+        PutClipboardBlock(CF_LOCALE, std::string(reinterpret_cast<const char*>(&run.locale), sizeof run.locale));
     AnswerBoxes(run.answers);
     HoldClipboard(run.hold);
     if (run.refuseWrite)
         FailNext(FailingCall::SetClipboardData);
-    if (run.shiftJis)
-        SetAnsiCodePage(2, {0x81, 0x9F, 0xE0, 0xFC});
     if (!run.copiedWhileAsking.empty())
         PlaceTextWhileBoxIsUp(run.copiedWhileAsking);
     MakeSystemFunction(SystemFunction::GetClipboardSequenceNumber, run.sequenceNumbers);
@@ -132,15 +236,22 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
         EXPECT_FALSE(shown[i].clipboardOpen) << "a box was shown while the clipboard was open";
     }
     EXPECT_EQ(ClipboardBlock(CF_TEXT), run.after);
+    EXPECT_EQ(ClipboardBlock(CF_UNICODETEXT), run.afterUnicode);
+    if (!run.pasted.empty())
+        EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), run.pasted);
+    if (run.afterLocale)
+        EXPECT_EQ(OfferedBlock(CF_LOCALE), std::string(reinterpret_cast<const char*>(&run.afterLocale), 4));
     EXPECT_FALSE(ClipboardIsOpen());
     EXPECT_EQ(LockedBlocks(), 0);
-    EXPECT_FALSE(MessageLoopWouldBlock()) << "the quit request never came";
+    EXPECT_EQ(LeakedBlocks(), 0) << "a block was neither placed nor freed";
+    EXPECT_EQ(BadFrees(), 0) << "a block was freed that was not the program's";
+    EXPECT_FALSE(MessageLoopWouldBlock()) << "the program waited for a message after the run";
     EXPECT_FALSE(windows[0].alive) << "the window was not destroyed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Program, ::testing::ValuesIn(outcomes), RowName());
 
-// Without its window nothing would post the quit request, and the program would wait for it unseen forever.
+// Without its window the job cannot run; the program must end at once rather than wait for anything.
 TEST(ProgramWindow, NotCreatedEndsTheProgramAtOnce)
 {
     ResetDesktop();

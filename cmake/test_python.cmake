@@ -1,0 +1,14 @@
+# The Python the Windows tree's tests run with: one that has pytest and pefile, as Debian's python3-pytest and
+# python3-pefile give the system's own /usr/bin/python3. A pyenv or virtualenv python3 earlier on PATH usually lacks
+# them, so /usr comes first unless -DPython3_EXECUTABLE names another. A cache entry, so that every folder of the
+# tree finds the same one.
+set(Python3_ROOT_DIR /usr CACHE PATH "Where the tests look for Python first")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pytest, pefile" RESULT_VARIABLE missing
+                OUTPUT_QUIET ERROR_VARIABLE why)
+if(missing)
+    message(FATAL_ERROR "${Python3_EXECUTABLE} lacks pytest or pefile (${why}): install python3-pytest and "
+                        "python3-pefile (scripts/setup.sh), or name a Python that has them with -DPython3_EXECUTABLE=")
+endif()
+# Every pytest run of the tests: no cache and no bytecode, since pytest would write both into the source tree.
+set(QUENTARO_PYTEST ${Python3_EXECUTABLE} -B -m pytest -p no:cacheprovider -v)
