@@ -104,6 +104,70 @@ BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(
 BENCHMARK_CAPTURE(BM_InvertCaseDbcs, leadRuns, leadRuns)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_CountLowercaseDbcs, leadRuns, leadRuns)->Apply(Sizes);
 
+// The one-pass operations: the measure finds the zero and counts in one pass (compare with CountLowercase alone, which
+// is handed the length), and the copying swap writes a second buffer (compare with memcpy).
+namespace {
+
+// A text that ends in a zero after `bytes` bytes, as the clipboard gives it.
+std::vector<char> ZeroEnded(TextKind kind, std::int32_t bytes)
+{
+    std::vector<char> text(Text(kind).begin(), Text(kind).begin() + bytes);
+    text.push_back('\0');
+    return text;
+}
+
+void MeasureBench(benchmark::State& state, TextKind kind, const unsigned char* leadBytes)
+{
+    const std::vector<char> text = ZeroEnded(kind, Bytes(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureText(text.data(), Bytes(state) + 1, leadBytes));
+    state.SetBytesProcessed(state.iterations() * Bytes(state));
+}
+
+void InvertIntoBench(benchmark::State& state, TextKind kind, const unsigned char* leadBytes)
+{
+    const std::vector<char>& text = Text(kind);
+    std::vector<char> copy(text.size());
+    for (auto _ : state) {
+        InvertCaseInto(copy.data(), text.data(), Bytes(state), leadBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * Bytes(state));
+}
+
+void BM_MeasureText(benchmark::State& state)
+{
+    MeasureBench(state, mixed, nullptr);
+}
+
+void BM_InvertCaseInto(benchmark::State& state)
+{
+    InvertIntoBench(state, mixed, nullptr);
+}
+
+void BM_MeasureTextDbcs(benchmark::State& state, TextKind kind)
+{
+    MeasureBench(state, kind, ShiftJisLeadBytes());
+}
+
+void BM_InvertCaseIntoDbcs(benchmark::State& state, TextKind kind)
+{
+    InvertIntoBench(state, kind, ShiftJisLeadBytes());
+}
+
+} // namespace
+
+BENCHMARK(BM_MeasureText)->Apply(Sizes);
+BENCHMARK(BM_InvertCaseInto)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_MeasureTextDbcs, mixed, mixedDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, mixed, mixedDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_MeasureTextDbcs, japanese, japanese)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, japanese, japanese)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_MeasureTextDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_MeasureTextDbcs, leadRuns, leadRuns)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, leadRuns, leadRuns)->Apply(Sizes);
+
 int main(int argc, char** argv)
 {
     // The speed that matters is the SSE2 path's, which the program takes wherever the system supports it.

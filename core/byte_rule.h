@@ -59,14 +59,22 @@ std::int32_t WalkSingles(Byte* text, std::int32_t i, std::int32_t stop, std::int
     return i;
 }
 
-// The same walk for a text whose length is not known yet: from `i` up to `stop`, or to the first zero if that comes
-// first, adding the small letters among the single bytes to `count`. A lead byte followed by the zero, or lying
-// just before `limit`, is a single byte; no byte at or past `limit` is read. `length` in the result is where the
-// walk ended: the zero's place when it found one.
-inline TextMeasure MeasureSingles(const unsigned char* text, std::int32_t i, std::int32_t stop, std::int32_t limit,
+// Copies and swaps bytes `from` up to `to` one at a time, for texts of single bytes.
+inline void InvertStretchInto(unsigned char* destination, const unsigned char* source, std::int32_t from,
+                              std::int32_t to)
+{
+    CopyStretch(destination, source, from, to);
+    for (std::int32_t i = from; i < to; ++i)
+        InvertSingle(destination + i);
+}
+
+// The same walk for a text whose length is not known yet, from `i` to the first zero or `limit`, adding the small
+// letters among the single bytes to `count`: a lead byte followed by the zero, or lying just before `limit`, is a
+// single byte, and no byte at or past `limit` is read. Returns the text's measure.
+inline TextMeasure MeasureSingles(const unsigned char* text, std::int32_t i, std::int32_t limit,
                                   const unsigned char* leadBytes, std::int32_t count)
 {
-    while (i < stop && text[i] != 0) {
+    while (i < limit && text[i] != 0) {
         if (leadBytes != nullptr && leadBytes[text[i]] && i + 1 < limit && text[i + 1] != 0) {
             i += 2;
         } else {

@@ -68,7 +68,8 @@ bool IsAsciiWord(const unsigned char* at)
 template <typename Word>
 bool HasZeroByte(Word word)
 {
-    return ((word - ones<Word>)&~word & highBits<Word>) != 0;
+    const Word borrowed = word - ones<Word>;
+    return (borrowed & ~word & highBits<Word>) != 0;
 }
 
 // The small letters of one word: each lane holds 0 or 1, so one multiplication gathers them in the top byte.
@@ -142,7 +143,7 @@ TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
         }
         count += SumBytes(counters);
     }
-    return MeasureSingles(text, i, limit, limit, nullptr, count);
+    return MeasureSingles(text, i, limit, nullptr, count);
 }
 
 // As the double-byte walk above, with the zero found on the way: a word that holds none is counted whole when
@@ -161,10 +162,15 @@ TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
             walked.lowercase += CountWordLetters(word);
             walked.length += wordBytes;
         } else {
-            walked = MeasureSingles(text, walked.length, walked.length + wordBytes, limit, leadBytes, walked.lowercase);
+            // The word holds no zero, so only the byte after it can end the text, for a character that starts on
+            // the word's last byte: the count's walk, told where the text ends as far as this word can tell.
+            const std::int32_t stop = walked.length + wordBytes;
+            const std::int32_t end = stop < limit && text[stop] != 0 ? stop + 1 : stop;
+            walked.length = WalkSingles(text, walked.length, stop, end, leadBytes,
+                                        [&](const unsigned char* at) { walked.lowercase += IsSmallLetter(*at); });
         }
     }
-    return MeasureSingles(text, walked.length, limit, limit, leadBytes, walked.lowercase);
+    return MeasureSingles(text, walked.length, limit, leadBytes, walked.lowercase);
 }
 
 } // namespace

@@ -17,6 +17,8 @@ std::int32_t TextLength(const char* text);
 
 // What one pass over a clipboard text finds: its length, the bytes before its first zero or `limit` when none of
 // the first `limit` bytes is zero, and how many of those bytes are ASCII small letters (as CountLowercase counts).
+// Nothing at or past `limit` is read, so the caller's block may end there; bytes after the zero are read only up
+// to the end of the step that found it (at most 64 bytes) and never past `limit`.
 struct TextMeasure {
     std::int32_t length;
     std::int32_t lowercase;

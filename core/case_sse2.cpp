@@ -86,6 +86,25 @@ SSE2_FUNCTION std::int32_t CountWholeBlocks(const unsigned char* text, std::int3
 // cannot lead ends a character, so a byte is the second byte of a double-byte character exactly when the run
 // of lead-capable bytes just before it, counted from such a byte, has odd length; masks find all of them in a
 // block at once, and a carry of one bit takes a character that straddles two blocks into the next.
+//
+// Worked example in code page 932 (lead bytes 0x81-0x9F, 0xE0-0xFC), eight bytes of a block shown; each mask is
+// written with byte 0's bit first, so the "<< 1" of SecondBytes moves every mark one byte to the right here:
+//
+//   byte                    0    1    2    3    4    5    6    7
+//   text                    83   62   61   83   83   83   41   63     characters: 83 62 | a | 83 83 | 83 41 | c
+//   leadCapable             1    0    0    1    1    1    0    0      runs {0} and {3,4,5}
+//   carry in                0                                         nothing straddles from the block before
+//   lead                    1    0    0    1    1    1    0    0      leadCapable without the carried byte
+//   follows = lead<<1|carry 0    1    0    0    1    1    1    0      bytes right after a lead-capable byte
+//   oddStarts               0    0    0    1    0    0    0    0      run {3,4,5} starts on an odd bit
+//   sum = lead + oddStarts  1    0    0    0    0    0    1    0      that run cleared, its carry lands on byte 6
+//   evenBits ^ sum<<1       1    1    1    0    1    0    1    1      parity flipped after the even run {0}
+//   second (& follows)      0    1    0    0    1    0    1    0      62, the second 83 and 41 are second bytes
+//   small letters           0    1    1    0    0    0    0    1      b, a, c
+//   small & ~second         0    0    1    0    0    0    0    1      a and c are counted, b is not
+//
+// Had byte 7 been a lead byte starting a run of its own (an odd bit), sum would have carried out of the top: the
+// carry is then 1, and the next block's byte 0 is a second byte.
 template <typename Mask>
 constexpr int blockBytes = 8 * sizeof(Mask);
 
@@ -202,8 +221,14 @@ SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
     BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
 }
 
-// Measured on x86-64 and i686: without a prefetch 2 KiB ahead this pass runs at about a fifth of its speed on
-// texts larger than the cache, and with it no slower on texts in the cache.
+// Fetches the line 2 KiB ahead. Measured in the program's i686 build under Wine on this project's machines, which
+// are shared, so each number is compared only with others from the same run. Double-byte passes (code page 932 texts
+// with 5% and with 80% double-byte characters, every distance interleaved in one run, best of 15): at 64 MiB the
+// count, the swap and the measure run at 1.9-2.1 GB/s without a prefetch, 3.2-3.5 with one 512 bytes ahead,
+// 4.3-5.7 at 1 KiB, 5.5-6.1 at 2 KiB and 5.4-6.1 at 4 KiB; at 256 KiB (in the cache) at 6.6-7.3 GB/s with and
+// without. Single-byte passes at 64 MiB, three runs with and three without: the measure went from 0.87-1.10 times
+// CountLowercase's speed to 1.13-1.64, the swap in place from 0.81-0.99 to 1.43-1.54, the streaming copy from
+// 0.84-0.95 times memcpy's to 0.94-1.29; unchanged at 256 KiB.
 SSE2_INLINE void Prefetch(const unsigned char* at)
 {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + 2048), _MM_HINT_T0);
@@ -269,6 +294,10 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = SecondBytes(LoadBlock<Mask>(source + i, bytes, tests), carry);
+        // A copy writes lines it has not read. Fetched ahead as the source is, a 64 MiB copy under Wine went from
+        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4).
+        if (destination != source)
+            Prefetch(destination + i);
         __m128i secondBytes[blockBytes<Mask> / 16];
         BitsToBytes(second, secondBytes);
         for (int k = 0; k < blockBytes<Mask> / 16; ++k)
@@ -278,9 +307,9 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
     WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
 }
 
-// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. The walk
-// starts on the block's last byte when a character straddles into it: that byte is then a lead byte, which no
-// real code page puts below 0x80, so it is no letter whether it leads or stands alone before the zero.
+// Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. When a
+// character straddles into them, the walk starts one byte early, on that character's lead byte: no real code page
+// has a lead byte below 0x80, so it is no letter, whether it leads or stands alone before the zero.
 template <typename Mask, int Ranges>
 SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
                                                 const unsigned char* leadBytes, const LeadRanges& ranges)
@@ -295,29 +324,34 @@ SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::
             break;
         count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
     }
-    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, limit, leadBytes, count);
+    return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, leadBytes, count);
 }
 
-// Two blocks of sixteen per step with one test for a zero; the step that holds it is walked byte by byte.
+// Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
+// whole step, are walked byte by byte.
 SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::int32_t limit)
 {
     std::int32_t count = 0, i = 0;
     bool zeroAhead = false;
-    while (!zeroAhead && limit - i >= 32) {
-        // Each byte lane counts down from zero by one per small letter, two per step; 127 steps fill it at most.
+    while (!zeroAhead && limit - i >= 64) {
+        // Each byte lane counts down from zero by one per small letter, four per step; 63 steps fill it at most.
+        const std::int32_t steps = (limit - i) / 64 < 63 ? (limit - i) / 64 : 63;
         __m128i counters = _mm_setzero_si128();
-        for (int steps = 0; steps < 127 && limit - i >= 32; ++steps, i += 32) {
-            const __m128i first = Load(text + i), second = Load(text + i + 16);
-            const __m128i least = _mm_min_epu8(first, second);
+        for (std::int32_t step = 0; step < steps; ++step, i += 64) {
+            Prefetch(text + i);
+            const __m128i a = Load(text + i), b = Load(text + i + 16), c = Load(text + i + 32), d = Load(text + i + 48);
+            const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
             zeroAhead = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
             if (zeroAhead)
                 break;
-            counters = _mm_sub_epi8(counters, InRange(first, 0x61));
-            counters = _mm_sub_epi8(counters, InRange(second, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(a, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(b, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(c, 0x61));
+            counters = _mm_sub_epi8(counters, InRange(d, 0x61));
         }
         count += SumLanes(counters);
     }
-    return MeasureSingles(text, i, limit, limit, nullptr, count);
+    return MeasureSingles(text, i, limit, nullptr, count);
 }
 
 template <typename BlockMask>
@@ -349,6 +383,39 @@ SSE2_FUNCTION std::int32_t CountWithSse2(const unsigned char* text, std::int32_t
     return count;
 }
 
+// From this size on a copy cannot stay in the cache anyway (the caller's next reader meets it in memory), and
+// streaming stores, which skip reading each destination line before writing it, save a third of the traffic.
+constexpr std::int32_t streamFrom = 1 << 20;
+
+SSE2_FUNCTION void InvertSingleByteTextInto(unsigned char* destination, const unsigned char* source,
+                                            std::int32_t length)
+{
+    std::int32_t i = 0;
+    if (destination != source && length >= streamFrom) {
+        // Streaming stores need an aligned destination.
+        i = static_cast<std::int32_t>(-reinterpret_cast<std::uintptr_t>(destination) & 15);
+        InvertStretchInto(destination, source, 0, i);
+        for (; length - i >= 32; i += 32) {
+            Prefetch(source + i);
+            const __m128i first = Load(source + i), second = Load(source + i + 16);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + i), SwapCase(first, Letters(first)));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(destination + i + 16), SwapCase(second, Letters(second)));
+        }
+        // They are weakly ordered: fenced, every later store and the caller's reads see them.
+        _mm_sfence();
+    }
+    for (; length - i >= 32; i += 32) {
+        Prefetch(source + i);
+        InvertBlockInto(destination + i, source + i);
+        InvertBlockInto(destination + i + 16, source + i + 16);
+    }
+    if (length - i >= 16) {
+        InvertBlockInto(destination + i, source + i);
+        i += 16;
+    }
+    InvertStretchInto(destination, source, i, length);
+}
+
 template <typename BlockMask>
 SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned char* source, std::int32_t length,
                                       const unsigned char* leadBytes)
@@ -363,12 +430,7 @@ SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned
             InvertDoubleByteTextInto<BlockMask, 4>(destination, source, length, leadBytes, ranges);
         return;
     }
-    std::int32_t i = 0;
-    for (; length - i >= 16; i += 16)
-        InvertBlockInto(destination + i, source + i);
-    CopyStretch(destination, source, i, length);
-    for (; i < length; ++i)
-        InvertSingle(destination + i);
+    InvertSingleByteTextInto(destination, source, length);
 }
 
 // UTF-16: eight code units at a time, the same range test on 16-bit lanes.

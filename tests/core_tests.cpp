@@ -37,11 +37,11 @@ struct LeadTable {
     const unsigned char* leadBytes;
 };
 
-const LeadTable leadTables[] = {{"no code page", nullptr},
-                                {"code page 932", shiftJis.data()},
-                                {"one range", oneRange.data()},
-                                {"four ranges", fourRanges.data()},
-                                {"five ranges", fiveRanges.data()}};
+const LeadTable leadTables[] = {{.name = "no code page", .leadBytes = nullptr},
+                                {.name = "code page 932", .leadBytes = shiftJis.data()},
+                                {.name = "one range", .leadBytes = oneRange.data()},
+                                {.name = "four ranges", .leadBytes = fourRanges.data()},
+                                {.name = "five ranges", .leadBytes = fiveRanges.data()}};
 
 struct Path {
     const char* name;
@@ -381,6 +381,34 @@ TEST(FastPaths, FindDoubleByteCharactersAfterRunsOfLeadBytesOfEveryLength)
                 // A letter right after the run, at the end or further blocks before it.
                 for (const std::string& after : {std::string(), std::string("a"), "aB" + Repeat("cD", 40)})
                     ASSERT_EQ(Disagreement(text + after, leadBytes), "") << start << "+" << run << "+" << after.size();
+            }
+        }
+    }
+}
+
+// A copy too large for the cache is written past it, which needs an aligned destination: every alignment of the
+// destination, each against another alignment of the source, with bytes on both sides that must survive.
+TEST(FastPaths, CopyTextsLargerThanTheCacheAtEveryAlignment)
+{
+    std::mt19937 random(1 << 20);
+    std::string text((1 << 20) + 37, ' ');
+    for (char& byte : text)
+        byte = static_cast<char>(1 + random() % 255);
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (const LeadTable& table : {leadTables[0], leadTables[1]}) {
+        std::int32_t lowercase;
+        const std::string expected = ReferenceInvert(text, table.leadBytes, &lowercase);
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            const std::string before(offset, '#'), sourceBefore(offset * 7 % 16, '#');
+            const std::string after("\0guard", 6);
+            const std::string source = sourceBefore + text;
+            for (const Path& path : Paths()) {
+                std::string destination = before + std::string(text.size(), '?') + after;
+                path.invertInto(reinterpret_cast<unsigned char*>(&destination[offset]),
+                                reinterpret_cast<const unsigned char*>(&source[sourceBefore.size()]), length,
+                                table.leadBytes);
+                ASSERT_TRUE(destination == before + expected + after)
+                    << path.name << ", " << table.name << ", " << offset;
             }
         }
     }
