@@ -471,15 +471,23 @@ class Session:
         return os.path.join(self.helpers, name + ".exe")
 
     def helper(self, name, *args, timeout=60):
-        """Runs one of the helper programs to its end: its exit code and what it printed."""
-        process = self.spawn([self.wine64, self.helper_path(name), *args], stdout=subprocess.PIPE)
-        try:
-            said, _ = process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            said, _ = process.communicate()
-        self.processes.remove(process)
-        return process.returncode, said.decode("latin-1").strip()
+        """Runs one of the helper programs to its end: its exit code and what it printed. Every helper prints what
+        it did or why it failed, so a failure with nothing printed is Wine's: under load, a few times in a thousand
+        starts, wine64 has ended a helper with code 1 before it printed a word. That start is tried once more, and
+        should it fail again, the end of Wine's log stands in for what the helper would have said."""
+        for attempt in range(2):
+            process = self.spawn([self.wine64, self.helper_path(name), *args], stdout=subprocess.PIPE)
+            try:
+                said, _ = process.communicate(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                said, _ = process.communicate()
+            self.processes.remove(process)
+            said = said.decode("latin-1").strip()
+            if process.returncode in (0, None) or said or process.returncode < 0:
+                return process.returncode, said
+            self.log.write(f"{name} ended with {process.returncode} before it printed anything\n".encode())
+        return process.returncode, f"(nothing printed; wine's log ends: {self.errors()[-600:]})"
 
     def start_helper(self, name, *args):
         """Starts a helper that runs until its stdin closes or stop(); stdin and stdout are pipes to it."""
