@@ -15,7 +15,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from wine_session import Session, ensure_built  # noqa: E402
+from wine_session import Session, ensure_built, helper_file_argument  # noqa: E402
 
 TIME = "/usr/bin/time"  # GNU time: its %M is the peak resident memory of the process it waits for
 LINE = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n"  # mostly capitals: the program asks nothing
@@ -61,12 +61,8 @@ def write_texts(folder, size):
     return text_path, inverted_path
 
 
-def windows_path(path):
-    return "@Z:" + path.replace("/", "\\")
-
-
 def helper(session, name, path, expected, timeout):
-    code, said = session.helper(name, windows_path(path), timeout=timeout)
+    code, said = session.helper(name, helper_file_argument(path), timeout=timeout)
     if code != 0 or said != expected:
         raise Failure(f"{name}: expected {expected!r}, got exit code {code}: {said!r}")
 

@@ -2,9 +2,10 @@
 helper programs and xclip."""
 
 import os
-import re
-import subprocess
 import time
+
+import wine_session
+from wine_session import helper_file_argument
 
 
 def put_text(session, data, options=()):
@@ -13,7 +14,7 @@ def put_text(session, data, options=()):
         path = os.path.join(session.workdir, "text.bin")
         with open(path, "wb") as file:
             file.write(data)
-        argument = "@Z:" + path.replace("/", "\\")
+        argument = helper_file_argument(path)
     else:
         argument = data.hex()
     return session.helper("put_clipboard_text", argument, *options)
@@ -21,24 +22,8 @@ def put_text(session, data, options=()):
 
 def read_clipboard(session):
     """The clipboard's formats and its CF_TEXT block (None when it has none), as read_clipboard_text saw them."""
-    formats, details = read_clipboard_details(session, unicode=False)
+    formats, details = session.read_clipboard()
     return formats, details["text"]
-
-
-def read_clipboard_details(session, unicode=True):
-    """The clipboard's formats and a dict of its CF_TEXT and (when asked for) CF_UNICODETEXT blocks, each None when
-    absent, and its locale (CF_LOCALE) as four hex digits or "none"."""
-    code, said = session.helper("read_clipboard_text", *(["unicode"] if unicode else []))
-    lines = dict(line.split(":", 1) for line in said.split("\n") if ":" in line)
-    if code != 0 or "formats" not in lines or "text" not in lines:
-        raise AssertionError(f"read_clipboard_text failed with exit code {code}: {said}")
-    # Registered formats come by name in quotes, and a name may hold spaces.
-    formats = re.findall(r"'[^']*'|\S+", lines["formats"])
-    details = {"locale": lines.get("locale", "none").strip()}
-    for key in ("text", "unicode"):
-        block = lines.get(key, "none").strip()
-        details[key] = None if block == "none" else bytes.fromhex(block)
-    return formats, details
 
 
 def copy_in_linux(session, text):
@@ -54,9 +39,9 @@ def copy_in_linux(session, text):
 
 
 def read_desktop_clipboard(session):
-    """What a Linux application pastes."""
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.env(), stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, timeout=30).stdout.decode("utf-8", "replace")
+    """What a Linux application pastes; None when it finds no text."""
+    pasted = wine_session.read_desktop_clipboard(session.display)
+    return None if pasted is None else pasted.decode("utf-8", "replace")
 
 
 def start_hold(session, *args):

@@ -5,11 +5,10 @@ import os
 import subprocess
 
 import pytest
-from wine_session import CAPTION, i386_is_emulated
+from wine_session import CAPTION, helper_file_argument, i386_is_emulated
 
 from cases import OK, YES
-from clipboard_actions import (copy_in_linux, put_text, read_clipboard_details, read_desktop_clipboard, release,
-                               start_hold)
+from clipboard_actions import copy_in_linux, put_text, read_desktop_clipboard, release, start_hold
 
 # The buttons' control ids and texts, as wine labels them.
 BUTTONS = {OK: "1:" + b"OK".hex(), YES: "6:" + b"&Yes".hex() + " 7:" + b"&No".hex()}
@@ -57,7 +56,7 @@ def set_up_clipboard(session, case):
 
 
 def check_clipboard(session, case):
-    formats, details = read_clipboard_details(session, unicode=case.unicode_after is not None)
+    formats, details = session.read_clipboard(unicode=case.unicode_after is not None)
     assert_same_text(details["text"], case.after, "the clipboard's CF_TEXT after the run")
     if case.unicode_after is not None:
         assert details["unicode"] == case.unicode_after, "the clipboard's CF_UNICODETEXT after the run"
@@ -163,6 +162,6 @@ def test_text_above_the_2_gib_limit(session, programs):
         wait_for_exit(session, running, 120)
     finally:
         end_program(session, running)
-    code, said = session.helper("compare_clipboard_text", "@Z:" + expected.replace("/", "\\"), timeout=120)
+    code, said = session.helper("compare_clipboard_text", helper_file_argument(expected), timeout=120)
     os.remove(expected)
     assert (code, said) == (0, f"same {block_size} bytes")

@@ -66,13 +66,8 @@ def answer_boxes(session, program):
 
 
 def windows_text(session):
-    """The clipboard's CF_TEXT block as Windows programs see it (hex), None when it holds none."""
-    code, said = session.helper("read_clipboard_text")
-    for line in said.split("\n"):
-        if code == 0 and line.startswith("text: "):
-            text = line[len("text: "):].strip()
-            return None if text == "none" else text
-    raise RuntimeError(f"reading the clipboard through wine failed: {said or code}")
+    """The clipboard's CF_TEXT block as Windows programs see it, None when it holds none."""
+    return session.read_clipboard()[1]["text"]
 
 
 def wait_for_wine_to_offer(session, owner_before):

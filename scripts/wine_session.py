@@ -8,6 +8,7 @@ import errno
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import signal
 import struct
@@ -154,6 +155,12 @@ def selection_owner(display):
         return x11.XGetSelectionOwner(connection, x11.XInternAtom(connection, b"CLIPBOARD", 0))
     finally:
         x11.XCloseDisplay(connection)
+
+
+def helper_file_argument(path):
+    """A file of bytes for a helper program ("@" and the path as Wine's drive Z: names it): texts of several MiB do
+    not fit on a command line."""
+    return "@Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def read_desktop_clipboard(display):
@@ -488,6 +495,22 @@ class Session:
                 return process.returncode, said
             self.log.write(f"{name} ended with {process.returncode} before it printed anything\n".encode())
         return process.returncode, f"(nothing printed; wine's log ends: {self.errors()[-600:]})"
+
+    def read_clipboard(self, unicode=False):
+        """The clipboard as Windows programs see it, through read_clipboard_text: its formats, and a dict of its
+        CF_TEXT and (when asked for) CF_UNICODETEXT blocks, each None when absent, and its locale (CF_LOCALE) as four
+        hex digits or "none"."""
+        code, said = self.helper("read_clipboard_text", *(["unicode"] if unicode else []))
+        lines = dict(line.split(":", 1) for line in said.split("\n") if ":" in line)
+        if code != 0 or "formats" not in lines or "text" not in lines:
+            raise RuntimeError(f"read_clipboard_text failed with exit code {code}: {said}")
+        # Registered formats come by name in quotes, and a name may hold spaces.
+        formats = re.findall(r"'[^']*'|\S+", lines["formats"])
+        details = {"locale": lines.get("locale", "none").strip()}
+        for key in ("text", "unicode"):
+            block = lines.get(key, "none").strip()
+            details[key] = None if block == "none" else bytes.fromhex(block)
+        return formats, details
 
     def start_helper(self, name, *args):
         """Starts a helper that runs until its stdin closes or stop(); stdin and stdout are pipes to it."""
