@@ -81,7 +81,7 @@ bool LockOfferedText(UINT format, const ClipboardText& text, OfferedText& offere
         return false;
     const std::int32_t limit = static_cast<std::int32_t>(units < longestText ? units : longestText);
     if (format == CF_UNICODETEXT) {
-        offered.length = WideTextLength(static_cast<const char16_t*>(offered.units), limit);
+        offered.length = MeasureWideText(static_cast<const char16_t*>(offered.units), limit).length;
         lowercase = 0;
     } else {
         const TextMeasure measure =

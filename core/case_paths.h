@@ -38,7 +38,7 @@ extern template void InvertCaseIntoPortable<std::uint32_t>(unsigned char*, const
 extern template void InvertCaseIntoPortable<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
                                                            const unsigned char*);
 
-std::int32_t WideTextLengthPortable(const char16_t* text, std::int32_t limit);
+TextMeasure MeasureWideTextPortable(const char16_t* text, std::int32_t limit);
 void InvertWideCaseIntoPortable(char16_t* destination, const char16_t* source, std::int32_t length);
 
 // The word the program itself uses: as wide as a pointer.
@@ -73,7 +73,7 @@ extern template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const uns
 extern template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
                                                        const unsigned char*);
 
-std::int32_t WideTextLengthSse2(const char16_t* text, std::int32_t limit);
+TextMeasure MeasureWideTextSse2(const char16_t* text, std::int32_t limit);
 void InvertWideCaseIntoSse2(char16_t* destination, const char16_t* source, std::int32_t length);
 
 // The program's blocks: 32 bytes on i686, where a 64-bit mask takes two of its eight registers, and 64 bytes on

@@ -236,12 +236,12 @@ TextMeasure MeasureTextPortable(const unsigned char* text, std::int32_t limit, c
                                 : MeasureDoubleByteText<Word>(text, limit, leadBytes);
 }
 
-std::int32_t WideTextLengthPortable(const char16_t* text, std::int32_t limit)
+TextMeasure MeasureWideTextPortable(const char16_t* text, std::int32_t limit)
 {
-    std::int32_t length = 0;
-    while (length < limit && text[length] != 0)
-        ++length;
-    return length;
+    TextMeasure measure{0, 0};
+    for (; measure.length < limit && text[measure.length] != 0; ++measure.length)
+        measure.lowercase += static_cast<char16_t>(text[measure.length] - u'a') < 26;
+    return measure;
 }
 
 void InvertWideCaseIntoPortable(char16_t* destination, const char16_t* source, std::int32_t length)

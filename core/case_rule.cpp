@@ -61,9 +61,9 @@ void InvertCaseInto(char* destination, const char* source, std::int32_t length, 
         InvertCaseIntoPortable<MachineWord>(to, from, length, leadBytes);
 }
 
-std::int32_t WideTextLength(const char16_t* text, std::int32_t limit)
+TextMeasure MeasureWideText(const char16_t* text, std::int32_t limit)
 {
-    return useSse2 ? WideTextLengthSse2(text, limit) : WideTextLengthPortable(text, limit);
+    return useSse2 ? MeasureWideTextSse2(text, limit) : MeasureWideTextPortable(text, limit);
 }
 
 void InvertWideCaseInto(char16_t* destination, const char16_t* source, std::int32_t length)

@@ -41,8 +41,9 @@ void InvertCase(char* text, std::int32_t length, const unsigned char* leadBytes 
 void InvertCaseInto(char* destination, const char* source, std::int32_t length,
                     const unsigned char* leadBytes = nullptr);
 
-// UTF-16 text: code units before the first zero unit, or `limit` when none of the first `limit` is zero.
-std::int32_t WideTextLength(const char16_t* text, std::int32_t limit);
+// UTF-16 text, as MeasureText measures bytes: its length, the code units before the first zero unit or `limit` when
+// none of the first `limit` is zero, and how many of them are U+0061-U+007A. Nothing at or past `limit` is read.
+TextMeasure MeasureWideText(const char16_t* text, std::int32_t limit);
 // Copies `length` code units, swapping the case of U+0041-U+005A and U+0061-U+007A; every other unit, surrogates
 // included, is copied unchanged. `destination` may be `source` itself; no other overlap.
 void InvertWideCaseInto(char16_t* destination, const char16_t* source, std::int32_t length);

@@ -434,15 +434,44 @@ SSE2_FUNCTION void InvertIntoWithSse2(unsigned char* destination, const unsigned
 }
 
 // UTF-16: eight code units at a time, the same range test on 16-bit lanes.
-SSE2_FUNCTION std::int32_t WideLength(const char16_t* text, std::int32_t limit)
+SSE2_INLINE __m128i WideSmallLetters(__m128i units)
+{
+    const __m128i shifted = _mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x61)));
+    return _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
+}
+
+// Each 16-bit lane counts at most one letter a step, so a run of 0x7FFF steps cannot overflow it (nor the signed
+// sum of pairs that _mm_madd_epi16 makes).
+constexpr std::int32_t wideStepsPerCount = 0x7FFF;
+
+SSE2_INLINE std::int32_t SumWideLanes(__m128i counts)
+{
+    const __m128i pairs = _mm_madd_epi16(counts, _mm_set1_epi16(1));
+    const __m128i halves = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 0x4E));
+    return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1)));
+}
+
+SSE2_FUNCTION TextMeasure MeasureWide(const char16_t* text, std::int32_t limit)
 {
     std::int32_t i = 0;
-    for (; limit - i >= 8; i += 8) {
-        const __m128i units = Load(reinterpret_cast<const unsigned char*>(text + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0)
-            break;
+    std::int32_t lowercase = 0;
+    bool zeroAhead = false;
+    while (!zeroAhead && limit - i >= 8) {
+        const std::int32_t steps = (limit - i) / 8 < wideStepsPerCount ? (limit - i) / 8 : wideStepsPerCount;
+        const std::int32_t end = i + steps * 8;
+        __m128i counts = _mm_setzero_si128();
+        for (; i < end; i += 8) {
+            const __m128i units = Load(reinterpret_cast<const unsigned char*>(text + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0) {
+                zeroAhead = true;
+                break;
+            }
+            counts = _mm_sub_epi16(counts, WideSmallLetters(units));
+        }
+        lowercase += SumWideLanes(counts);
     }
-    return i + WideTextLengthPortable(text + i, limit - i);
+    const TextMeasure rest = MeasureWideTextPortable(text + i, limit - i);
+    return TextMeasure{i + rest.length, lowercase + rest.lowercase};
 }
 
 SSE2_FUNCTION void InvertWideInto(char16_t* destination, const char16_t* source, std::int32_t length)
@@ -450,9 +479,7 @@ SSE2_FUNCTION void InvertWideInto(char16_t* destination, const char16_t* source,
     std::int32_t i = 0;
     for (; length - i >= 8; i += 8) {
         const __m128i units = Load(reinterpret_cast<const unsigned char*>(source + i));
-        const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
-        const __m128i shifted = _mm_add_epi16(folded, _mm_set1_epi16(static_cast<short>(0x8000 - 0x61)));
-        const __m128i letters = _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(-0x8000 + 26)));
+        const __m128i letters = WideSmallLetters(_mm_or_si128(units, _mm_set1_epi16(0x20)));
         Store(reinterpret_cast<unsigned char*>(destination + i),
               _mm_xor_si128(units, _mm_and_si128(letters, _mm_set1_epi16(0x20))));
     }
@@ -498,9 +525,9 @@ void InvertCaseIntoSse2(unsigned char* destination, const unsigned char* source,
     InvertIntoWithSse2<BlockMask>(destination, source, length, leadBytes);
 }
 
-std::int32_t WideTextLengthSse2(const char16_t* text, std::int32_t limit)
+TextMeasure MeasureWideTextSse2(const char16_t* text, std::int32_t limit)
 {
-    return WideLength(text, limit);
+    return MeasureWide(text, limit);
 }
 
 void InvertWideCaseIntoSse2(char16_t* destination, const char16_t* source, std::int32_t length)
@@ -537,9 +564,9 @@ void InvertCaseIntoSse2(unsigned char*, const unsigned char*, std::int32_t, cons
 {
 }
 
-std::int32_t WideTextLengthSse2(const char16_t*, std::int32_t)
+TextMeasure MeasureWideTextSse2(const char16_t*, std::int32_t)
 {
-    return 0;
+    return TextMeasure{0, 0};
 }
 
 void InvertWideCaseIntoSse2(char16_t*, const char16_t*, std::int32_t) {}

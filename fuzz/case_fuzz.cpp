@@ -133,9 +133,13 @@ void CheckWide(const Bytes& block)
     if (!units.empty())
         std::memcpy(units.data(), block.data(), units.size() * 2);
     const auto limit = static_cast<std::int32_t>(units.size());
-    const std::int32_t length = WideTextLengthPortable(units.data(), limit);
-    Check(length == WideTextLength(units.data(), limit));
-    Check(!HasSse2Path() || length == WideTextLengthSse2(units.data(), limit));
+    const TextMeasure measure = MeasureWideTextPortable(units.data(), limit);
+    Check(measure == MeasureWideText(units.data(), limit));
+    Check(!HasSse2Path() || measure == MeasureWideTextSse2(units.data(), limit));
+    std::int32_t lowercase = 0;
+    for (std::int32_t i = 0; i < measure.length; ++i)
+        lowercase += units[i] >= u'a' && units[i] <= u'z';
+    Check(measure.lowercase == lowercase);
     std::vector<char16_t> portable(units.size()), sse2(units.size()), inPlace = units;
     InvertWideCaseIntoPortable(portable.data(), units.data(), limit);
     for (std::size_t i = 0; i < units.size(); ++i) {

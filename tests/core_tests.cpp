@@ -435,14 +435,14 @@ TEST(FastPaths, HandleLeadBytesBelow0x80)
 
 struct WidePath {
     const char* name;
-    std::int32_t (*length)(const char16_t*, std::int32_t);
+    TextMeasure (*measure)(const char16_t*, std::int32_t);
     void (*invertInto)(char16_t*, const char16_t*, std::int32_t);
 };
 
-std::int32_t WideLengthThroughApi(const char16_t* text, std::int32_t limit)
+TextMeasure MeasureWideThroughApi(const char16_t* text, std::int32_t limit)
 {
     AllowSse2(true);
-    return WideTextLength(text, limit);
+    return MeasureWideText(text, limit);
 }
 
 void InvertWideThroughApi(char16_t* destination, const char16_t* source, std::int32_t length)
@@ -454,10 +454,10 @@ void InvertWideThroughApi(char16_t* destination, const char16_t* source, std::in
 std::vector<WidePath> WidePaths()
 {
     std::vector<WidePath> paths = {
-        {.name = "api", .length = WideLengthThroughApi, .invertInto = InvertWideThroughApi},
-        {.name = "portable", .length = WideTextLengthPortable, .invertInto = InvertWideCaseIntoPortable}};
+        {.name = "api", .measure = MeasureWideThroughApi, .invertInto = InvertWideThroughApi},
+        {.name = "portable", .measure = MeasureWideTextPortable, .invertInto = InvertWideCaseIntoPortable}};
     if (HasSse2Path())
-        paths.push_back({.name = "sse2", .length = WideTextLengthSse2, .invertInto = InvertWideCaseIntoSse2});
+        paths.push_back({.name = "sse2", .measure = MeasureWideTextSse2, .invertInto = InvertWideCaseIntoSse2});
     return paths;
 }
 
@@ -495,10 +495,19 @@ TEST(WideText, OnlyAsciiLettersChangeAmongEveryCodeUnit)
     }
 }
 
+std::int32_t WideSmallLetters(const std::u16string& text)
+{
+    std::int32_t count = 0;
+    for (const char16_t unit : text)
+        count += unit >= u'a' && unit <= u'z';
+    return count;
+}
+
 // Lengths around the vector size at every alignment: the zero at every place with letters after it, and the
-// limit at every place without one, in a block that goes on and in one that ends there. The swap into another
-// buffer at another alignment and in place leaves the units around the text alone.
-TEST(WideText, LengthAndSwapAtEveryLengthAndAlignment)
+// limit at every place without one, in a block that goes on and in one that ends there; the small letters are
+// counted up to the end found and no further. The swap into another buffer at another alignment and in place
+// leaves the units around the text alone.
+TEST(WideText, MeasureAndSwapAtEveryLengthAndAlignment)
 {
     const char16_t kinds[] = {u'a', u'z', u'A', u'Z', u'@', u'[', u'`', u'{', u'5', 0x0141, 0x0161, 0xFF21, 0xD83D};
     std::mt19937 random(1252);
@@ -513,12 +522,13 @@ TEST(WideText, LengthAndSwapAtEveryLengthAndAlignment)
                 SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(offset) + "+" + std::to_string(size));
                 const std::u16string text = pool.substr(offset, size);
                 const auto length = static_cast<std::int32_t>(size);
+                const TextMeasure expected{length, WideSmallLetters(text)};
                 const Units zeroEnded = ExactUnits(before + text + afterZero);
-                EXPECT_EQ(path.length(zeroEnded.data() + offset, length + 3), length);
+                EXPECT_EQ(Describe(path.measure(zeroEnded.data() + offset, length + 3)), Describe(expected));
                 const Units limited = ExactUnits(before + text + u"xy");
-                EXPECT_EQ(path.length(limited.data() + offset, length), length);
+                EXPECT_EQ(Describe(path.measure(limited.data() + offset, length)), Describe(expected));
                 const Units blockEnded = ExactUnits(before + text);
-                EXPECT_EQ(path.length(blockEnded.data() + offset, length), length);
+                EXPECT_EQ(Describe(path.measure(blockEnded.data() + offset, length)), Describe(expected));
 
                 const std::u16string destinationBefore((offset * 3 + 1) % 8, u'%');
                 std::u16string destination = destinationBefore + std::u16string(size, u'?') + afterZero;
@@ -529,6 +539,19 @@ TEST(WideText, LengthAndSwapAtEveryLengthAndAlignment)
                 EXPECT_TRUE(inPlace == ExactUnits(before + ReferenceWideInvert(text)));
             }
         }
+    }
+}
+
+// Counters kept in narrow lanes must be emptied before they wrap: more small letters than a 16-bit lane holds
+// eight times over, then a zero.
+TEST(WideText, CountsMoreSmallLettersThanANarrowCounterHolds)
+{
+    const std::int32_t letters = 8 * 0x10000 + 40;
+    std::u16string text(static_cast<std::size_t>(letters), u'q');
+    text += u'\0';
+    for (const WidePath& path : WidePaths()) {
+        SCOPED_TRACE(path.name);
+        EXPECT_EQ(Describe(path.measure(text.data(), letters + 1)), Describe(TextMeasure{letters, letters}));
     }
 }
 
