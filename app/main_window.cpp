@@ -23,7 +23,8 @@ void RunOnce(HWND window)
         MessageBoxA(window, noTextMessage, boxCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (text.mostlyLowercase && !UserAgreesToInvert(window)) {
+    // Writing back what is there already would only drop the copying program's other formats.
+    if (text.changesNothing || (text.mostlyLowercase && !UserAgreesToInvert(window))) {
         DiscardClipboardText(text);
         return;
     }

@@ -1,17 +1,27 @@
-// Which code page the clipboard's ANSI text is in, and whether that code page can hold a Unicode text.
+// Which code page a clipboard text is in, its lead bytes, and how its Unicode form compares with its bytes.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/win.h"
 
-// The ANSI code page of the locale the clipboard offers with its text (CF_LOCALE), or CP_ACP when it offers none.
-// The clipboard converts between its ANSI and Unicode text with this code page, not with the system's.
-UINT AnsiCodePageOf(LCID locale);
+// The code page of the locale the clipboard offers with its text (CF_LOCALE): its ANSI one for CF_TEXT, its OEM
+// one for CF_OEMTEXT (`which` is LOCALE_IDEFAULTANSICODEPAGE or LOCALE_IDEFAULTCODEPAGE). The clipboard converts
+// between its text forms with these, not with the system's. Without a locale, the system's (CP_ACP or CP_OEMCP).
+UINT CodePageOf(LCID locale, LCTYPE which);
 
-// Fills `leadBytes` (256 entries) for a double-byte code page and says true; false for a single-byte one.
-bool ReadLeadBytes(UINT codePage, unsigned char leadBytes[256]);
+// What the program knows of a code page's characters.
+enum class CodePageKind { SingleByte, DoubleByte, Unknown };
 
-// True when the first `length` UTF-16 units hold a character that the code page has no byte for, so that the
-// clipboard's ANSI text would carry "?" or a look-alike letter in its place.
-bool LosesCharactersInCodePage(const char16_t* units, std::int32_t length, UINT codePage);
+// Fills `leadBytes` (256 entries) for a double-byte code page. Unknown when the system cannot describe the code
+// page: a text in it cannot be told apart from one in a single-byte code page, so its bytes must not be changed.
+CodePageKind ReadLeadBytes(UINT codePage, unsigned char leadBytes[256]);
+
+// The bytes the first `length` UTF-16 units make in the code page, as the clipboard converts them (look-alike
+// letters for characters it lacks, where the code page has them); `fallback` when the system cannot say.
+std::int32_t BytesInCodePage(const char16_t* units, std::int32_t length, UINT codePage, std::int32_t fallback);
+
+// True when the UTF-16 text holds exactly what the bytes hold in the code page: the same characters, none missing,
+// none put in by a look-alike. False when the two texts differ in any way, or the system cannot convert.
+bool SameTextInCodePage(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
+                        UINT codePage);

@@ -17,6 +17,21 @@ const struct {
     {0x83B6, 0x03A9}, // Omega, which 932 holds and 1252 does not
 };
 
+// The OEM code pages' characters that the tests use; 437 and 850 agree on these.
+const struct {
+    unsigned byte;
+    unsigned unit;
+    char bestFitIn1252;
+} oemCharacters[] = {
+    {0x82, 0x00E9, 0},   {0x90, 0x00C9, 0},   {0xE1, 0x00DF, 0},   {0xB3, 0x2502, '\xA6'}, {0xBB, 0x2557, '+'},
+    {0xBC, 0x255D, '+'}, {0xC8, 0x255A, '+'}, {0xC9, 0x2554, '+'}, {0xCD, 0x2550, '-'},
+};
+
+bool IsOem(UINT codePage)
+{
+    return codePage == 437 || codePage == 850;
+}
+
 // What Windows' 932 table gives for a pair it has no character for (the katakana middle dot).
 constexpr unsigned unmappedPair = 0x30FB;
 
@@ -36,6 +51,12 @@ std::string EncodeUnit(UINT codePage, unsigned unit)
 {
     if (unit < 0x80)
         return std::string(1, static_cast<char>(unit));
+    if (IsOem(codePage)) {
+        for (const auto& character : oemCharacters)
+            if (character.unit == unit)
+                return std::string(1, static_cast<char>(character.byte));
+        return {};
+    }
     if (codePage == 1252) {
         if (unit == 0x20AC)
             return "\x80";
@@ -54,6 +75,9 @@ std::string EncodeUnit(UINT codePage, unsigned unit)
 // The letters 1252 puts in place of characters it lacks, unless asked not to.
 char BestFitIn1252(unsigned unit)
 {
+    for (const auto& character : oemCharacters)
+        if (character.unit == unit)
+            return character.bestFitIn1252;
     return unit == 0x03A9 ? 'O' : 0;
 }
 
@@ -69,13 +93,23 @@ UINT CodePageOfLocale(LCID locale)
         return 1252;
     case 0x0411: // Japanese
         return 932;
+    case 0x0804: // Chinese (PRC)
+        return 936;
     }
     return 0;
 }
 
+UINT OemCodePageOfLocale(LCID locale)
+{
+    const UINT ansi = CodePageOfLocale(locale);
+    if (ansi != 1252)
+        return ansi;
+    return (locale & 0xFFFF) == 0x0409 ? 437 : 850;
+}
+
 bool KnowsCodePage(UINT codePage)
 {
-    return codePage == 1252 || codePage == 932;
+    return codePage == 1252 || codePage == 932 || IsOem(codePage);
 }
 
 CPINFO CodePageInfo(UINT codePage)
@@ -90,7 +124,13 @@ std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes)
     std::vector<unsigned> units;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const unsigned byte = static_cast<unsigned char>(bytes[at]);
-        if (codePage == 1252) {
+        if (IsOem(codePage)) {
+            unsigned unit = byte < 0x80 ? byte : 0xFFFD;
+            for (const auto& character : oemCharacters)
+                if (character.byte == byte)
+                    unit = character.unit;
+            units.push_back(unit);
+        } else if (codePage == 1252) {
             units.push_back(byte == 0x80 ? 0x20AC : byte);
         } else if (IsShiftJisLead(byte) && at + 1 < bytes.size()) {
             const unsigned pairBytes = byte << 8 | static_cast<unsigned char>(bytes[++at]);

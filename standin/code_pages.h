@@ -8,6 +8,8 @@
 
 // The ANSI code page of a locale the stand-in knows; 0 for any other.
 UINT CodePageOfLocale(LCID locale);
+// Its OEM code page; 0 for any other.
+UINT OemCodePageOfLocale(LCID locale);
 bool KnowsCodePage(UINT codePage);
 // What GetCPInfo reports for a known code page.
 CPINFO CodePageInfo(UINT codePage);

@@ -66,7 +66,9 @@ struct Desktop {
     std::map<FailingCall, UINT> failNext;
     std::vector<std::string> calls;
     DWORD slept = 0;
+    LCID systemLocale = 0x0409;
     UINT systemCodePage = 1252;
+    UINT systemOemCodePage = 437;
     LCID inputLocale = 0x0409;
     int badFrees = 0;
     std::deque<int> answers;
@@ -252,12 +254,13 @@ LCID ClipboardLocale()
     return locale;
 }
 
-// Windows converts between the ANSI and Unicode texts with the code page of the clipboard's locale, not the
-// system's; the OEM text here is taken for the ANSI one.
-UINT ClipboardCodePage()
+// Windows converts between the text forms with the code pages of the clipboard's locale, not the system's: the
+// ANSI one for CF_TEXT, the OEM one for CF_OEMTEXT.
+UINT ClipboardCodePage(UINT format)
 {
-    const UINT codePage = CodePageOfLocale(ClipboardLocale());
-    return codePage ? codePage : desktop.systemCodePage;
+    const LCID locale = ClipboardLocale();
+    const UINT codePage = format == CF_OEMTEXT ? OemCodePageOfLocale(locale) : CodePageOfLocale(locale);
+    return codePage ? codePage : format == CF_OEMTEXT ? desktop.systemOemCodePage : desktop.systemCodePage;
 }
 
 HGLOBAL DeriveFormat(UINT format)
@@ -269,13 +272,13 @@ HGLOBAL DeriveFormat(UINT format)
     const UINT placed = PlacedTextFormat();
     std::vector<unsigned> units = PlacedTextUnits(placed);
     std::string bytes;
+    if (placed != CF_UNICODETEXT) {
+        std::string text;
+        for (unsigned unit : units)
+            text += static_cast<char>(unit);
+        units = DecodeBytes(ClipboardCodePage(placed), text);
+    }
     if (format == CF_UNICODETEXT) {
-        if (placed != CF_UNICODETEXT) {
-            std::string text;
-            for (unsigned unit : units)
-                text += static_cast<char>(unit);
-            units = DecodeBytes(ClipboardCodePage(), text);
-        }
         for (unsigned unit : units) {
             bytes += static_cast<char>(unit & 0xFF);
             bytes += static_cast<char>(unit >> 8);
@@ -283,12 +286,7 @@ HGLOBAL DeriveFormat(UINT format)
         bytes.append(2, '\0');
     } else {
         bool usedDefault;
-        if (placed == CF_UNICODETEXT) {
-            bytes = EncodeUnits(ClipboardCodePage(), units, true, usedDefault);
-        } else {
-            for (unsigned unit : units)
-                bytes += static_cast<char>(unit);
-        }
+        bytes = EncodeUnits(ClipboardCodePage(format), units, true, usedDefault);
         bytes += '\0';
     }
     return BlockOf(bytes);
@@ -494,7 +492,9 @@ DWORD SleptMilliseconds()
 
 void SetSystemLocale(LCID locale)
 {
+    desktop.systemLocale = locale;
     desktop.systemCodePage = CodePageOfLocale(locale);
+    desktop.systemOemCodePage = OemCodePageOfLocale(locale);
     desktop.inputLocale = locale;
 }
 
@@ -575,8 +575,7 @@ HANDLE GetClipboardData(UINT format)
 
 BOOL EmptyClipboard()
 {
-    desktop.calls.push_back("EmptyClipboard");
-    if (!desktop.open)
+    if (Fails(FailingCall::EmptyClipboard, "EmptyClipboard") || !desktop.open)
         return FALSE;
     FreeClipboardBlocks();
     desktop.emptiedSinceOpen = true;
@@ -591,8 +590,8 @@ BOOL EmptyClipboard()
 HANDLE SetClipboardData(UINT format, HANDLE handle)
 {
     const Block* block = FindBlock(handle);
-    if (Fails(FailingCall::SetClipboardData, "SetClipboardData") || !desktop.open || !desktop.emptiedSinceOpen ||
-        desktop.owner == nullptr || block == nullptr || !block->moveable)
+    if (Fails(FailingCall::SetClipboardData, "SetClipboardData", format) || !desktop.open ||
+        !desktop.emptiedSinceOpen || desktop.owner == nullptr || block == nullptr || !block->moveable)
         return nullptr;
     DropDerived();
     Place(format, handle);
@@ -682,21 +681,29 @@ void Sleep(DWORD milliseconds)
     desktop.slept += milliseconds;
 }
 
+// CP_ACP and CP_OEMCP name the system's code pages.
+UINT ActualCodePage(UINT codePage)
+{
+    return codePage == CP_ACP ? desktop.systemCodePage : codePage == CP_OEMCP ? desktop.systemOemCodePage : codePage;
+}
+
 BOOL GetCPInfo(UINT codePage, LPCPINFO info)
 {
-    const UINT actual = codePage == CP_ACP ? desktop.systemCodePage : codePage;
+    const UINT actual = ActualCodePage(codePage);
     if (!KnowsCodePage(actual))
         return FALSE;
     *info = CodePageInfo(actual);
     return TRUE;
 }
 
-// Only the ANSI code page is asked for; the answer is its number in decimal digits, terminated. A buffer too
-// small gives 0, and a size of 0 asks how many characters are needed.
+// Only the ANSI and OEM code pages are asked for; the answer is the number in decimal digits, terminated. A
+// buffer too small gives 0, and a size of 0 asks how many characters are needed.
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize)
 {
-    const UINT codePage = CodePageOfLocale(locale);
-    if (type != LOCALE_IDEFAULTANSICODEPAGE || codePage == 0)
+    const UINT codePage = type == LOCALE_IDEFAULTANSICODEPAGE ? CodePageOfLocale(locale)
+        : type == LOCALE_IDEFAULTCODEPAGE                     ? OemCodePageOfLocale(locale)
+                                                              : 0;
+    if (codePage == 0)
         return 0;
     const std::string digits = std::to_string(codePage);
     const int needed = static_cast<int>(digits.size()) + 1;
@@ -708,12 +715,17 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize)
     return needed;
 }
 
+LCID GetSystemDefaultLCID()
+{
+    return desktop.systemLocale;
+}
+
 // As strict as Windows where the program depends on it: an empty input is an error (0), not an empty output;
 // with a size of 0 only the needed size is measured; too small a buffer gives 0.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize, LPCSTR,
                         LPBOOL usedDefaultChar)
 {
-    const UINT actual = codePage == CP_ACP ? desktop.systemCodePage : codePage;
+    const UINT actual = ActualCodePage(codePage);
     if (Fails(FailingCall::WideCharToMultiByte, "WideCharToMultiByte") || wide == nullptr || wideLength == 0 ||
         !KnowsCodePage(actual))
         return 0;

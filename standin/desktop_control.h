@@ -10,6 +10,7 @@
 enum class FailingCall {
     OpenClipboard,
     GetClipboardData,
+    EmptyClipboard,
     GlobalAlloc,
     GlobalLock,
     GlobalSize,
@@ -92,9 +93,11 @@ void MakeSystemFunction(SystemFunction function, Availability availability);
 // A live window that a test can pass as the clipboard's owner or a box's owner; its procedure is DefWindowProcA.
 HWND CreateOwnerWindow();
 
-// The system's locale, which picks its ANSI code page (0x409 and other Western ones: 1252, 0x411: 932); it becomes
-// the input locale too. The stand-in knows enough of 1252 and 932 for the tests: ASCII, Latin-1, the euro sign,
-// Omega (best fit "O" in 1252), katakana a i u, the kanji of "Japanese", full-width B, half-width katakana.
+// The system's locale, which picks its ANSI and OEM code pages (0x409: 1252 and 437, other Western ones: 1252 and
+// 850, 0x411: 932 for both; 0x804 names 936, which the stand-in cannot describe); it becomes the input locale too.
+// The stand-in knows enough of 1252, 932, 437 and 850 for the tests: ASCII, Latin-1, the euro sign, Omega (best
+// fit "O" in 1252), katakana a i u, the kanji of "Japanese", full-width B, half-width katakana; in the OEM code
+// pages é, É, ß and the box-drawing lines and corners, which 1252 fits as "-", "¦" and "+".
 void SetSystemLocale(LCID locale);
 // The input locale of the programs that place text, stamped as CF_LOCALE beside a text placed without one.
 void SetInputLocale(LCID locale);

@@ -94,11 +94,13 @@ typedef CPINFO* LPCPINFO;
 #define TRUE 1
 #define FALSE 0
 #define CP_ACP 0
+#define CP_OEMCP 1
 #define CF_TEXT 1
 #define CF_BITMAP 2
 #define CF_OEMTEXT 7
 #define CF_UNICODETEXT 13
 #define CF_LOCALE 16
+#define LOCALE_IDEFAULTCODEPAGE 0x0000000B
 #define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 #define GMEM_MOVEABLE 0x0002
@@ -145,6 +147,7 @@ HGLOBAL GlobalFree(HGLOBAL block);
 void Sleep(DWORD milliseconds);
 BOOL GetCPInfo(UINT codePage, LPCPINFO info);
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize);
+LCID GetSystemDefaultLCID();
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize,
                         LPCSTR defaultChar, LPBOOL usedDefaultChar);
 

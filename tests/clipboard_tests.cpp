@@ -66,7 +66,7 @@ std::string LocaleBlock(LCID locale)
 // The text's bytes before its terminator: ANSI bytes, or UTF-16 units as Utf16 spells them.
 std::string Bytes(const ClipboardText& text)
 {
-    const std::size_t unitSize = text.form == TextForm::Wide ? 2 : 1;
+    const std::size_t unitSize = text.source.form == TextForm::Wide ? 2 : 1;
     return std::string(static_cast<const char*>(text.units), static_cast<std::size_t>(text.length) * unitSize);
 }
 
@@ -79,8 +79,8 @@ std::string Read()
     return read;
 }
 
-// A text the program made itself rather than read: no locale, no sequence number.
-ClipboardText MadeText(const std::string& bytes, TextForm form = TextForm::Ansi, LCID locale = 0)
+// A text the program made itself rather than read: no sequence number.
+ClipboardText MadeText(const std::string& bytes, TextForm form = TextForm::Ansi, LCID locale = 0x409)
 {
     ClipboardText text = {};
     const std::size_t unitSize = form == TextForm::Wide ? 2 : 1;
@@ -89,12 +89,12 @@ ClipboardText MadeText(const std::string& bytes, TextForm form = TextForm::Ansi,
     std::memcpy(text.units, bytes.data(), bytes.size());
     std::memset(static_cast<char*>(text.units) + bytes.size(), 0, unitSize);
     text.length = static_cast<std::int32_t>(bytes.size() / unitSize);
-    text.form = form;
-    text.locale = locale;
+    text.source.form = form;
+    text.source.locale = locale;
     return text;
 }
 
-int Write(const std::string& bytes, HWND writer, TextForm form = TextForm::Ansi, LCID locale = 0)
+int Write(const std::string& bytes, HWND writer, TextForm form = TextForm::Ansi, LCID locale = 0x409)
 {
     ClipboardText text = MadeText(bytes, form, locale);
     return WriteClipboardText(text, writer);
@@ -149,102 +149,131 @@ struct Placement {
     std::string bytes;
 };
 
-// A Unicode program's copy offers ANSI text that Windows derives with the locale's code page. The reader keeps to
-// that ANSI text unless the text was placed as Unicode first and the code page cannot hold all of it: then it
-// reads the Unicode text, so that nothing becomes "?" or a look-alike letter.
-TEST_F(Clipboard, ReadsUnicodeOnlyWhereTheAnsiTextWouldLoseCharacters)
+// The text is read in the form the copying program placed first, which Windows lists first: that form holds what
+// the user copied, the others are what Windows derives from it. A byte form placed first gives way only to a
+// Unicode text the program placed beside it that holds more; bytes whose code page the system cannot describe
+// are not read at all, since their double-byte characters could not be kept whole.
+TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
 {
+    const std::string boxedOem = "\xC9\xCD\xBB tEXT \xB3 cAF\x90 \xC8\xCD\xBC";
     const struct {
         const char* name;
         std::vector<Placement> placed;
-        LCID system;
+        LCID system = 0x409;
         TextForm form;
-        std::string text;
-        LCID locale;
-        bool checksUnicode; // whether the Unicode text is converted at all to see what it would lose
-        bool failCheck = false;
+        std::string text; // "(null)": nothing is read
+        LCID locale = 0x409;
+        UINT codePage = 1252;
+        // Whether the system is asked to convert the Unicode text at all: to compare it with the bytes, or to count
+        // the bytes it makes in a double-byte code page for the question.
+        bool converts = false;
+        bool failConversion = false;
     } table[] = {
         {.name = "Unicode that 1252 holds",
          .placed = {{CF_UNICODETEXT, WideBlock(u"tH\u00E9")}},
-         .system = 0x409,
-         .form = TextForm::Ansi,
-         .text = "tH\xE9",
-         .locale = 0x409,
-         .checksUnicode = true},
-        {.name = "hiragana, which 1252 lacks",
-         .placed = {{CF_UNICODETEXT, WideBlock(u"tH\u00E9\u3042")}},
-         .system = 0x409,
          .form = TextForm::Wide,
-         .text = Utf16(u"tH\u00E9\u3042"),
-         .locale = 0x409,
-         .checksUnicode = true},
+         .text = Utf16(u"tH\u00E9")},
         {.name = "kanji, emoji and Omega on 1252",
          .placed = {{CF_UNICODETEXT, WideBlock(u"\u65E5\u672C tEXT \U0001F600 \u03A9")}},
-         .system = 0x409,
          .form = TextForm::Wide,
-         .text = Utf16(u"\u65E5\u672C tEXT \U0001F600 \u03A9"),
-         .locale = 0x409,
-         .checksUnicode = true},
-        // The clipboard's ANSI text has "O" for it, a letter the run would invert.
-        {.name = "Omega alone, which 1252 shows as O",
-         .placed = {{CF_UNICODETEXT, WideBlock(u"\u03A9")}},
-         .system = 0x409,
-         .form = TextForm::Wide,
-         .text = Utf16(u"\u03A9"),
-         .locale = 0x409,
-         .checksUnicode = true},
+         .text = Utf16(u"\u65E5\u672C tEXT \U0001F600 \u03A9")},
         {.name = "Japanese locale on a 1252 system",
          .placed = {{CF_UNICODETEXT, WideBlock(u"\u30A2\u30A4\u30A6 tHE")}, {CF_LOCALE, LocaleBlock(0x411)}},
-         .system = 0x409,
-         .form = TextForm::Ansi,
-         .text = "\x83\x41\x83\x43\x83\x45 tHE",
+         .form = TextForm::Wide,
+         .text = Utf16(u"\u30A2\u30A4\u30A6 tHE"),
          .locale = 0x411,
-         .checksUnicode = true},
-        {.name = "Omega with a Japanese locale, which 932 holds",
-         .placed = {{CF_UNICODETEXT, WideBlock(u"\u03A9")}, {CF_LOCALE, LocaleBlock(0x411)}},
-         .system = 0x409,
-         .form = TextForm::Ansi,
-         .text = "\x83\xB6",
-         .locale = 0x411,
-         .checksUnicode = true},
-        // Placed as ANSI, the text is what the program that placed it meant; its Unicode form is not looked at.
-        {.name = "ANSI placed first, Unicode beside",
-         .placed = {{CF_TEXT, std::string("tHE?\0", 5)}, {CF_UNICODETEXT, WideBlock(u"tHE\U0001F600")}},
-         .system = 0x409,
-         .form = TextForm::Ansi,
-         .text = "tHE?",
-         .locale = 0x409,
-         .checksUnicode = false},
+         .codePage = 932,
+         .converts = true},
+        // Its ANSI form is UTF-8 of the placing program's own making; it is not what the user copied.
+        {.name = "Unicode placed first, UTF-8 in its ANSI text",
+         .placed = {{CF_UNICODETEXT, WideBlock(u"Stra\u00DFe tEXT")},
+                    {CF_TEXT,
+                     std::string("Stra\xC3\x9F"
+                                 "e tEXT\0",
+                                 13)}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"Stra\u00DFe tEXT")},
         {.name = "empty Unicode text",
          .placed = {{CF_UNICODETEXT, Utf16(std::u16string(1, u'\0'))}},
-         .system = 0x409,
-         .form = TextForm::Ansi,
-         .text = "",
-         .locale = 0x409,
-         .checksUnicode = false},
-        // A check that cannot be made cannot vouch for the ANSI text; the Unicode text loses nothing.
-        {.name = "conversion check fails",
-         .placed = {{CF_UNICODETEXT, WideBlock(u"tHE")}},
-         .system = 0x409,
          .form = TextForm::Wide,
-         .text = Utf16(u"tHE"),
-         .locale = 0x409,
-         .checksUnicode = true,
-         .failCheck = true},
+         .text = ""},
+        // The Unicode text Windows derives is listed last and never looked at: an ANSI text costs no conversion.
+        {.name = "ANSI placed alone",
+         .placed = {{CF_TEXT, std::string("tHE?\0", 5)}},
+         .form = TextForm::Ansi,
+         .text = "tHE?"},
+        {.name = "ANSI placed first, a Unicode text with kanji beside",
+         .placed = {{CF_TEXT, std::string("?? tEXT\0", 8)}, {CF_UNICODETEXT, WideBlock(u"\u65E5\u672C tEXT")}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"\u65E5\u672C tEXT"),
+         .converts = true},
+        {.name = "ANSI placed first, the same text in Unicode beside",
+         .placed = {{CF_TEXT, std::string("Stra\xDF tEXT\0", 11)}, {CF_UNICODETEXT, WideBlock(u"Stra\u00DF tEXT")}},
+         .form = TextForm::Ansi,
+         .text = "Stra\xDF tEXT",
+         .converts = true},
+        // Both the size and "?" stand-ins agree; only the bytes tell that the Unicode text has Omega where 1252
+        // would have a look-alike.
+        {.name = "ANSI placed first with a look-alike, Unicode beside",
+         .placed = {{CF_TEXT, std::string("O tEXT\0", 7)}, {CF_UNICODETEXT, WideBlock(u"\u03A9 tEXT")}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"\u03A9 tEXT"),
+         .converts = true},
+        {.name = "ANSI placed first, UTF-8 bytes, Unicode beside",
+         .placed = {{CF_TEXT, std::string("Stra\xC3\x9F tEXT\0", 12)}, {CF_UNICODETEXT, WideBlock(u"Stra\u00DF tEXT")}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"Stra\u00DF tEXT"),
+         .converts = true},
+        // A comparison that cannot be made cannot vouch for the bytes; the Unicode text loses nothing.
+        {.name = "ANSI placed first, Unicode beside, conversion fails",
+         .placed = {{CF_TEXT, std::string("tEXT\0", 5)}, {CF_UNICODETEXT, WideBlock(u"tEXT")}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"tEXT"),
+         .converts = true,
+         .failConversion = true},
+        {.name = "OEM text of a console program",
+         .placed = {{CF_OEMTEXT, boxedOem + '\0'}},
+         .form = TextForm::Oem,
+         .text = boxedOem,
+         .codePage = 437},
+        {.name = "OEM text with a German locale",
+         .placed = {{CF_OEMTEXT, boxedOem + '\0'}, {CF_LOCALE, LocaleBlock(0x407)}},
+         .form = TextForm::Oem,
+         .text = boxedOem,
+         .locale = 0x407,
+         .codePage = 850},
+        {.name = "ANSI text in a code page the system cannot describe",
+         .placed = {{CF_TEXT, std::string("\x83\x41 bc\0", 6)}, {CF_LOCALE, LocaleBlock(0x804)}},
+         .form = TextForm::Ansi,
+         .text = "(null)"},
+        {.name = "the same with a Unicode text placed beside",
+         .placed = {{CF_TEXT, std::string("\x83\x41 bc\0", 6)},
+                    {CF_UNICODETEXT, WideBlock(u"\u6587 bc")},
+                    {CF_LOCALE, LocaleBlock(0x804)}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"\u6587 bc"),
+         .locale = 0x804,
+         .codePage = 936,
+         .converts = true},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         SetSystemLocale(row.system);
         for (const Placement& placement : row.placed)
             PutClipboardBlock(placement.format, placement.bytes);
-        if (row.failCheck)
+        if (row.failConversion)
             FailNext(FailingCall::WideCharToMultiByte);
         ClipboardText text = ReadClipboardText(owner, CopyCase::Unchanged);
-        ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(text.form, row.form) << row.name;
-        EXPECT_EQ(Bytes(text), row.text) << row.name;
-        EXPECT_EQ(text.locale, row.locale) << row.name;
-        EXPECT_EQ(Calls().find("WideCharToMultiByte") != std::string::npos, row.checksUnicode) << row.name;
+        EXPECT_EQ(Calls().find("WideCharToMultiByte") != std::string::npos, row.converts);
+        if (text.block == nullptr) {
+            EXPECT_EQ("(null)", row.text);
+            continue;
+        }
+        EXPECT_EQ(text.source.form, row.form);
+        EXPECT_EQ(Bytes(text), row.text);
+        EXPECT_EQ(text.source.locale, row.locale);
+        EXPECT_EQ(text.source.codePage, row.codePage);
         DiscardClipboardText(text);
         ExpectNothingLeftBehind(row.name);
     }
@@ -270,13 +299,15 @@ TEST_F(Clipboard, LeadBytesComeFromTheLocalesCodePage)
         PutClipboardBlock(CF_LOCALE, LocaleBlock(row.locale));
         ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
         ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(text.hasLeadBytes, row.doubleByte) << row.name;
+        EXPECT_EQ(text.source.kind, row.doubleByte ? CodePageKind::DoubleByte : CodePageKind::SingleByte) << row.name;
         EXPECT_EQ(Bytes(text), row.doubleByte ? "\x83\x41 BC" : "\x83\x61 BC") << row.name;
         DiscardClipboardText(text);
     }
 }
 
-// Where no locale is offered, the text is taken to be in the system's code page and no locale is written back.
+// Where no locale is offered, the text is taken to be in the system's code page, and the system's locale is
+// written back beside it: left to itself, Windows would stamp the writer's input language, whose code page may be
+// another one.
 TEST_F(Clipboard, LocaleThatCannotBeReadLeavesTheSystemsCodePage)
 {
     SetSystemLocale(0x411);
@@ -285,10 +316,13 @@ TEST_F(Clipboard, LocaleThatCannotBeReadLeavesTheSystemsCodePage)
     FailNext(FailingCall::GetClipboardData, CF_LOCALE);
     ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
     ASSERT_NE(text.block, nullptr);
-    EXPECT_EQ(text.locale, LCID{0});
+    EXPECT_EQ(text.source.locale, LCID{0x411});
     EXPECT_EQ(Bytes(text), "\x83\x41 BC");
+    SetInputLocale(0x409);
     EXPECT_EQ(WriteClipboardText(text, owner), 1);
-    EXPECT_EQ(ClipboardFormats(), std::vector<UINT>{CF_TEXT});
+    EXPECT_EQ(ClipboardFormats(), (std::vector<UINT>{CF_TEXT, CF_LOCALE}));
+    EXPECT_EQ(ClipboardBlock(CF_LOCALE), LocaleBlock(0x411));
+    EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), WideBlock(u"\u30A2 BC"));
 }
 
 // The run's question is about the ANSI bytes the clipboard offers, in either form; such a text is copied unchanged
@@ -301,6 +335,7 @@ TEST_F(Clipboard, CopyInvertsUnlessTheTextIsMostlyLowercase)
         bool mostlyLowercase;
         bool inverted;
         std::string text;
+        LCID locale = 0;
     } table[] = {
         {"mostly capitals", {CF_TEXT, std::string("tHE qUICK\0", 10)}, false, true, "The Quick"},
         {"mostly lowercase", {CF_TEXT, std::string("Hello world\0", 12)}, true, false, "Hello world"},
@@ -316,16 +351,26 @@ TEST_F(Clipboard, CopyInvertsUnlessTheTextIsMostlyLowercase)
          true,
          false,
          Utf16(u"\U0001F600 Hello world")},
-        // The surrogates of the emoji count as one "?" in the ANSI text: "? abc" has 3 small letters of 5 bytes.
-        {"Unicode, judged on the ANSI bytes",
+        // Counted without the ANSI form: in a single-byte code page each unit is a byte, so "? abc" with the
+        // emoji's two units has 3 small letters of 6.
+        {"Unicode, a unit a byte in 1252",
          {CF_UNICODETEXT, WideBlock(u"\U0001F600 abc")},
-         true,
          false,
-         Utf16(u"\U0001F600 abc")},
+         true,
+         Utf16(u"\U0001F600 ABC")},
+        // In 932 each katakana is two bytes: 3 small letters of 7 bytes (of 5 units).
+        {"Unicode, counted in the bytes of 932",
+         {CF_UNICODETEXT, WideBlock(u"\u30A2\u30A2abc")},
+         false,
+         true,
+         Utf16(u"\u30A2\u30A2ABC"),
+         0x411},
     };
     for (const auto& row : table) {
         FreshDesktop();
         PutClipboardBlock(row.placed.format, row.placed.bytes);
+        if (row.locale)
+            PutClipboardBlock(CF_LOCALE, LocaleBlock(row.locale));
         ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
         ASSERT_NE(text.block, nullptr) << row.name;
         EXPECT_EQ(text.mostlyLowercase, row.mostlyLowercase) << row.name;
@@ -338,9 +383,9 @@ TEST_F(Clipboard, CopyInvertsUnlessTheTextIsMostlyLowercase)
 TEST_F(Clipboard, InvertsInPlaceInEitherForm)
 {
     ClipboardText ansi = MadeText("\x83\x41 bC", TextForm::Ansi);
-    ansi.hasLeadBytes = true;
-    std::memset(ansi.leadBytes, 0, sizeof ansi.leadBytes);
-    ansi.leadBytes[0x83] = 1;
+    ansi.source.kind = CodePageKind::DoubleByte;
+    std::memset(ansi.source.leadBytes, 0, sizeof ansi.source.leadBytes);
+    ansi.source.leadBytes[0x83] = 1;
     InvertClipboardText(ansi);
     EXPECT_EQ(Bytes(ansi), "\x83\x41 Bc");
     DiscardClipboardText(ansi);
@@ -380,8 +425,8 @@ TEST_F(Clipboard, ReaderDoesNotOpenAClipboardWithoutText)
 TEST_F(Clipboard, ReaderAnswersEveryFailureWithNullAndClosesTheClipboard)
 {
     const Placement ansi = {CF_TEXT, std::string("text\0", 5)};
-    // Kanji that 1252 lacks: read as Unicode, with the ANSI bytes read too for the question.
     const Placement unicode = {CF_UNICODETEXT, WideBlock(u"\u65E5 text")};
+    const Placement oem = {CF_OEMTEXT, std::string("text\0", 5)};
     const struct {
         Placement placed;
         FailingCall call;
@@ -398,10 +443,10 @@ TEST_F(Clipboard, ReaderAnswersEveryFailureWithNullAndClosesTheClipboard)
         {unicode, FailingCall::GetClipboardData, CF_UNICODETEXT},
         {unicode, FailingCall::GlobalSize, CF_UNICODETEXT},
         {unicode, FailingCall::GlobalLock, CF_UNICODETEXT},
-        {unicode, FailingCall::GetClipboardData, CF_TEXT},
-        {unicode, FailingCall::GlobalLock, CF_TEXT},
         {unicode, FailingCall::GlobalAlloc, ownBlock},
         {unicode, FailingCall::GlobalLock, ownBlock},
+        {oem, FailingCall::GetClipboardData, CF_OEMTEXT},
+        {oem, FailingCall::GlobalLock, CF_OEMTEXT},
     };
     for (const auto& row : table) {
         FreshDesktop();
@@ -430,7 +475,7 @@ TEST_F(Clipboard, WritesOneTerminatedBlockInPlaceOfEverything)
         PutClipboardBlock(CF_UNICODETEXT, std::string("o\0l\0d\0\0\0", 8));
         PutClipboardBlock(CF_BITMAP, "picture");
         EXPECT_EQ(Write(row.text, owner), 1) << row.name;
-        EXPECT_EQ(ClipboardFormats(), std::vector<UINT>{CF_TEXT}) << row.name;
+        EXPECT_EQ(ClipboardFormats(), (std::vector<UINT>{CF_TEXT, CF_LOCALE})) << row.name;
         EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block) << row.name;
         ExpectNothingLeftBehind(row.name);
     }
@@ -475,10 +520,6 @@ TEST_F(Clipboard, WritesTheFormAndLocaleItRead)
 // The blocks are ready before the clipboard is opened, so the clipboard is held for as short a time as can be.
 TEST_F(Clipboard, WriterPreparesItsBlockBeforeOpening)
 {
-    EXPECT_EQ(Write("x", owner), 1);
-    EXPECT_EQ(Calls(),
-              "GlobalAlloc GlobalLock GlobalUnlock OpenClipboard EmptyClipboard SetClipboardData CloseClipboard ");
-    FreshDesktop();
     ClipboardText text = MadeText("x", TextForm::Ansi, 0x411);
     EXPECT_EQ(WriteClipboardText(text, owner), 1);
     EXPECT_EQ(Calls(),
@@ -584,13 +625,13 @@ TEST_F(Clipboard, WriterKeepsWhatWasCopiedAfterTheRead)
         PutClipboardBlock(row.format, row.before);
         ClipboardText text = ReadClipboardText(owner, CopyCase::Unchanged);
         ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(Bytes(text) + std::string(text.form == TextForm::Wide ? 2 : 1, '\0'), row.before) << row.name;
+        EXPECT_EQ(Bytes(text) + std::string(text.source.form == TextForm::Wide ? 2 : 1, '\0'), row.before) << row.name;
         if (row.madeNotRead) {
             DiscardClipboardText(text);
             text = MadeText("NEW");
         } else {
             // The same length, so that the block still fits.
-            std::string newer = text.form == TextForm::Wide ? Utf16(u"\U0001F600NEW") : "NEW";
+            std::string newer = text.source.form == TextForm::Wide ? Utf16(u"\U0001F600NEW") : "NEW";
             std::memcpy(text.units, newer.data(), newer.size());
         }
         if (row.changed) {

@@ -51,8 +51,14 @@ struct Outcome {
     UINT format = CF_TEXT;
     // A CF_LOCALE placed beside the text; 0 for none, and then the system stamps the input locale.
     LCID locale = 0;
+    // A format of the copying program's own placed after the text.
+    bool besideOwnFormat = false;
     // The system's locale, which picks its ANSI code page, and the input locale.
     LCID system = 0x409;
+    // The input locale of the run itself, when it differs from the system's (another keyboard layout).
+    LCID runInputLocale = 0;
+    // Calls that fail during the run, each with the format it concerns.
+    std::vector<std::pair<FailingCall, UINT>> failing;
     std::vector<int> answers;
     int hold = 0; // OpenClipboard attempts that fail because another program holds the clipboard
     bool refuseWrite = false;
@@ -60,12 +66,16 @@ struct Outcome {
     std::string copiedWhileAsking;
     Availability sequenceNumbers = Availability::Answers;
     std::vector<Box> boxes;
-    // Afterwards: the placed CF_TEXT (empty when the clipboard holds none), the placed CF_UNICODETEXT (likewise),
-    // and, where given, what a Unicode program pastes and the clipboard's locale.
+    // Afterwards: the placed CF_TEXT (empty when the clipboard holds none), the placed CF_UNICODETEXT and
+    // CF_OEMTEXT (likewise), and, where given, what a Unicode and an ANSI program paste and the clipboard's locale.
     std::string after;
     std::string afterUnicode;
+    std::string afterOem;
     std::string pasted;
+    std::string pastedAnsi;
     LCID afterLocale = 0;
+    // The clipboard is exactly as it was: every format, and the sequence number.
+    bool untouched = false;
 };
 
 const Box questionBox = {question, questionStyle};
@@ -89,7 +99,30 @@ const Outcome outcomes[] = {
      .answers = {0},
      .boxes = {questionBox},
      .after = Block("Hello world")},
-    {.name = "empty text", .before = Block(""), .after = Block("")},
+    // Nothing to invert: writing the same text again would only drop the copying program's other formats and
+    // look like a new copy to clipboard histories.
+    {.name = "empty text", .before = Block(""), .after = Block(""), .untouched = true},
+    {.name = "nothing to invert beside a format of the copying program",
+     .before = Block("12345 + 67890 = 80235"),
+     .besideOwnFormat = true,
+     .after = Block("12345 + 67890 = 80235"),
+     .untouched = true},
+    {.name = "Unicode text with nothing to invert",
+     .before = WideBlock(u"2026-12-12 \u00B7 \u65E5\u672C \u00B7 \U0001F600"),
+     .format = CF_UNICODETEXT,
+     .besideOwnFormat = true,
+     .afterUnicode = WideBlock(u"2026-12-12 \u00B7 \u65E5\u672C \u00B7 \U0001F600"),
+     .untouched = true},
+    // The one capital lies beyond the first look for one.
+    {.name = "one capital after many digits",
+     .before = Block(std::string(70000, '7') + "X"),
+     .after = Block(std::string(70000, '7') + "x")},
+    // 0x83 0x41 is one katakana in 932: its trail byte is no capital.
+    {.name = "double-byte text with nothing to invert",
+     .before = Block("\x83\x41 12"),
+     .system = 0x411,
+     .after = Block("\x83\x41 12"),
+     .untouched = true},
     {.name = "no text", .hasText = false, .boxes = {noTextBox}, .after = ""},
     {.name = "held throughout",
      .before = Block("tHE"),
@@ -98,6 +131,45 @@ const Outcome outcomes[] = {
      .after = Block("tHE")},
     {.name = "held briefly", .before = Block("tHE"), .hold = 4, .after = Block("The")},
     {.name = "write refused", .before = Block("tHE"), .refuseWrite = true, .boxes = {cannotWriteBox}, .after = ""},
+    // A clipboard that cannot be emptied keeps what it had; one that refuses the locale has a text beside which no
+    // locale tells its code page. Both are failures.
+    {.name = "clipboard not emptied",
+     .before = Block("tHE"),
+     .failing = {{FailingCall::EmptyClipboard, anyFormat}},
+     .boxes = {cannotWriteBox},
+     .after = Block("tHE")},
+    {.name = "locale refused",
+     .before = Block("tHE"),
+     .failing = {{FailingCall::SetClipboardData, CF_LOCALE}},
+     .boxes = {cannotWriteBox},
+     .after = Block("The")},
+    // Where the clipboard offers no locale, the system's goes back beside the text: the writer's own input
+    // locale (Japanese here) would make Unicode programs read the 1252 text as 932 ("sTRA" and a half-width
+    // katakana).
+    {.name = "no locale offered, Japanese keyboard layout",
+     .before = Block("Stra\xDF"
+                     "e tHE"),
+     .runInputLocale = 0x411,
+     .failing = {{FailingCall::GetClipboardData, CF_LOCALE}},
+     .after = Block("sTRA\xDF"
+                    "E The"),
+     .pasted = WideBlock(u"sTRA\u00DFE The"),
+     .afterLocale = 0x409},
+    // 936 (Chinese) is double-byte, but this system cannot describe it: its characters could not be kept whole.
+    {.name = "double-byte code page the system cannot describe",
+     .before = Block("\x83\x41 bC"),
+     .locale = 0x804,
+     .boxes = {noTextBox},
+     .after = Block("\x83\x41 bC"),
+     .untouched = true},
+    // A console program's copy: the OEM bytes (437) are the text, box drawing included, and go back as they came;
+    // an ANSI program gets what Windows derives.
+    {.name = "OEM text of a console program",
+     .before = Block("\xC9\xCD\xBB tEXT \xB3 cAF\x90 \xC8\xCD\xBC"),
+     .format = CF_OEMTEXT,
+     .afterOem = Block("\xC9\xCD\xBB Text \xB3 Caf\x90 \xC8\xCD\xBC"),
+     .pasted = WideBlock(u"\u2554\u2550\u2557 Text \u2502 Caf\u00C9 \u255A\u2550\u255D"),
+     .afterLocale = 0x409},
     {.name = "write refused after Yes",
      .before = Block("Hello"),
      .answers = {IDYES},
@@ -142,21 +214,21 @@ const Outcome outcomes[] = {
      .sequenceNumbers = Availability::AnswersZero,
      .boxes = {questionBox},
      .after = Block("hELLO WORLD")},
-    // A Unicode program's copy that the ANSI code page holds: Windows derives the ANSI text the run reads, and
-    // the run writes ANSI text as always.
+    // A Unicode program's copy is read and written as Unicode, even where the ANSI code page holds it; an ANSI
+    // program gets what Windows derives.
     {.name = "copied as Unicode text only",
      .before = std::string("t\0H\0E\0\0\0", 8),
      .format = CF_UNICODETEXT,
-     .after = Block("The"),
+     .afterUnicode = WideBlock(u"The"),
+     .pastedAnsi = Block("The"),
      .afterLocale = 0x409},
-    // The clipboard converts with the locale's code page (932), so the katakana's trail bytes are not letters and
-    // the locale goes back beside the text.
+    // The clipboard converts with the locale's code page (932), so the locale goes back beside the text.
     {.name = "Japanese locale on a Western system",
      .before = WideBlock(u"\u30A2\u30A4\u30A6 tHE"),
      .format = CF_UNICODETEXT,
      .locale = 0x411,
-     .after = Block("\x83\x41\x83\x43\x83\x45 The"),
-     .pasted = WideBlock(u"\u30A2\u30A4\u30A6 The"),
+     .afterUnicode = WideBlock(u"\u30A2\u30A4\u30A6 The"),
+     .pastedAnsi = Block("\x83\x41\x83\x43\x83\x45 The"),
      .afterLocale = 0x411},
     // 1252 has no kanji, emoji or Omega: the Unicode text is inverted and written back, code unit for code unit.
     {.name = "kanji, emoji and Omega on a Western system",
@@ -213,6 +285,14 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
         PutClipboardBlock(CF_BITMAP, "picture");
     if (run.locale)
         PutClipboardBlock(CF_LOCALE, std::string(reinterpret_cast<const char*>(&run.locale), sizeof run.locale));
+    if (run.besideOwnFormat)
+        PutClipboardBlock(0xC123, "the copying program's own");
+    if (run.runInputLocale)
+        SetInputLocale(run.runInputLocale);
+    for (const auto& failing : run.failing)
+        FailNext(failing.first, failing.second);
+    const std::vector<UINT> formatsBefore = OfferedFormats();
+    const DWORD sequenceBefore = ClipboardSequence();
     AnswerBoxes(run.answers);
     HoldClipboard(run.hold);
     if (run.refuseWrite)
@@ -237,8 +317,15 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
     }
     EXPECT_EQ(ClipboardBlock(CF_TEXT), run.after);
     EXPECT_EQ(ClipboardBlock(CF_UNICODETEXT), run.afterUnicode);
+    EXPECT_EQ(ClipboardBlock(CF_OEMTEXT), run.afterOem);
     if (!run.pasted.empty())
         EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), run.pasted);
+    if (!run.pastedAnsi.empty())
+        EXPECT_EQ(OfferedBlock(CF_TEXT), run.pastedAnsi);
+    if (run.untouched) {
+        EXPECT_EQ(OfferedFormats(), formatsBefore);
+        EXPECT_EQ(ClipboardSequence(), sequenceBefore) << "the run wrote to the clipboard";
+    }
     if (run.afterLocale)
         EXPECT_EQ(OfferedBlock(CF_LOCALE), std::string(reinterpret_cast<const char*>(&run.afterLocale), 4));
     EXPECT_FALSE(ClipboardIsOpen());
