@@ -152,11 +152,11 @@ CASES = [
     Case(name="ANSI text from a Windows program stays ANSI", put="Straße ÄÖÜ tHE qUICK".encode("cp1252"),
          after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")), placed_first="1", locale_after="0409",
          desktop_after="sTRAßE ÄÖÜ The Quick"),
-    # The clipboard converts a Unicode text to ANSI with the code page of its locale, 932 here, not the system's
-    # 1252: the katakana stay whole and the locale is written back, so a paste shows them.
+    # Placed as Unicode, the text goes back as Unicode with its locale; the clipboard derives the ANSI text with the
+    # locale's code page, 932 here, not the system's 1252, so the katakana stay whole there too.
     Case(name="Japanese text with its locale on a Western system", put="アイウ tHE".encode("utf-8"),
-         put_options=("unicode", "locale=0411"), after=text_after("アイウ The".encode("cp932")), placed_first="1",
-         locale_after="0411", desktop_after="アイウ The"),
+         put_options=("unicode", "locale=0411"), after=text_after("アイウ The".encode("cp932")),
+         unicode_after=unicode_after("アイウ The"), placed_first="13", locale_after="0411", desktop_after="アイウ The"),
     # 1252 holds none of these: the program inverts the Unicode text and places it; only the letters change. The
     # ANSI text is what wine makes of it.
     Case(name="kanji and an emoji copied from a Linux application", xclip="日本 tEXT 😀",
