@@ -31,7 +31,7 @@ const char* const offsetKeys[] = {"version",     "starthtml",      "endhtml",   
                                   "endfragment", "startselection", "endselection"};
 enum { Version, StartHtml, EndHtml, StartFragment, EndFragment, StartSelection, EndSelection, KeyCount };
 // A key the header did not give; -1 is a value, "no context" for StartHTML and EndHTML.
-constexpr std::int64_t absent = -2;
+constexpr std::int32_t absent = -2;
 
 bool SameKey(const unsigned char* key, std::int32_t length, const char* lowercase)
 {
@@ -42,28 +42,30 @@ bool SameKey(const unsigned char* key, std::int32_t length, const char* lowercas
     return lowercase[length] == 0;
 }
 
-// An offset: -1 or up to ten decimal digits (producers pad them with zeros), nothing else on the line.
-std::int64_t ParseOffset(const unsigned char* value, std::int32_t length)
+// An offset: -1 or decimal digits up to the largest 32-bit number (producers pad them with zeros), nothing else on
+// the line.
+std::int32_t ParseOffset(const unsigned char* value, std::int32_t length)
 {
     const bool negative = length > 0 && value[0] == '-';
-    if (length == negative || length - negative > 10)
+    if (length == negative)
         return absent;
-    std::int64_t number = 0;
+    std::int32_t number = 0;
     for (std::int32_t k = negative; k < length; ++k) {
-        if (!IsDigit(value[k]))
+        const int digit = value[k] - '0';
+        if (!IsDigit(value[k]) || number > (INT32_MAX - digit) / 10)
             return absent;
-        number = number * 10 + (value[k] - '0');
+        number = number * 10 + digit;
     }
     if (negative)
         return number == 1 ? -1 : absent;
-    return number <= INT32_MAX ? number : absent;
+    return number;
 }
 
 // Reads the header's `Key:Value` lines into `values` and returns where the header ends: at the first line that is
 // not one, or at the first offset already read. -1 when a line is malformed or a key the reader needs repeats.
-std::int32_t ReadHeader(const unsigned char* bytes, std::int32_t length, std::int64_t values[KeyCount])
+std::int32_t ReadHeader(const unsigned char* bytes, std::int32_t length, std::int32_t values[KeyCount])
 {
-    std::int64_t stop = length;
+    std::int32_t stop = length;
     std::int32_t at = 0;
     while (at < stop) {
         std::int32_t colon = at;
@@ -97,8 +99,8 @@ std::int32_t ReadHeader(const unsigned char* bytes, std::int32_t length, std::in
 // when both are -1. False when the header is missing a key or its offsets are out of order or past the block.
 bool FindHtml(const unsigned char* bytes, std::int32_t length, std::int32_t* begin, std::int32_t* end)
 {
-    std::int64_t values[KeyCount];
-    for (std::int64_t& value : values)
+    std::int32_t values[KeyCount];
+    for (std::int32_t& value : values)
         value = absent;
     const std::int32_t headerEnd = ReadHeader(bytes, length, values);
     for (int key = Version; key <= EndFragment; ++key) {
@@ -122,8 +124,8 @@ bool FindHtml(const unsigned char* bytes, std::int32_t length, std::int32_t* beg
         (values[StartSelection] < values[StartFragment] || values[EndSelection] < values[StartSelection] ||
          values[EndFragment] < values[EndSelection]))
         return false;
-    *begin = static_cast<std::int32_t>(values[StartHtml]);
-    *end = static_cast<std::int32_t>(values[EndHtml]);
+    *begin = values[StartHtml];
+    *end = values[EndHtml];
     return true;
 }
 

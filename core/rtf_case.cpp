@@ -32,7 +32,7 @@ struct Walk {
     // The depth of the outermost group that shows no text; 0 while text is shown.
     std::int32_t hiddenDepth;
     // How many characters still stand in for the last \uN.
-    std::int64_t fallback;
+    std::int32_t fallback;
     // The double-byte code page \ansicpg names, 0 for any other.
     std::int32_t codePage;
     int ucTop;
@@ -91,7 +91,7 @@ void CountFallback(Walk& walk)
 }
 
 // \ucN: the number of characters after each \uN, in this group and the ones it opens.
-bool SetUc(Walk& walk, std::int64_t count)
+bool SetUc(Walk& walk, std::int32_t count)
 {
     UcLevel& top = walk.uc[walk.ucTop];
     if (top.depth != walk.depth) {
@@ -99,12 +99,12 @@ bool SetUc(Walk& walk, std::int64_t count)
             return false;
         walk.uc[++walk.ucTop].depth = walk.depth;
     }
-    walk.uc[walk.ucTop].count = static_cast<std::int32_t>(count < INT32_MAX ? count : INT32_MAX);
+    walk.uc[walk.ucTop].count = count;
     return true;
 }
 
 // Acts on a control word whose parameter, if any, is `parameter` (the delimiting space already passed).
-bool Obey(Walk& walk, const unsigned char* word, std::int32_t length, bool hasParameter, std::int64_t parameter)
+bool Obey(Walk& walk, const unsigned char* word, std::int32_t length, bool hasParameter, std::int32_t parameter)
 {
     if (IsWord(word, length, "bin")) {
         // Raw bytes, which may look like anything: skipped whole.
@@ -118,7 +118,7 @@ bool Obey(Walk& walk, const unsigned char* word, std::int32_t length, bool hasPa
     } else if (IsWord(word, length, "ansicpg")) {
         const bool doubleByte = parameter == 932 || parameter == 936 || parameter == 949 || parameter == 950;
         walk.codePage = doubleByte ? static_cast<std::int32_t>(parameter) : 0;
-    } else if (IsHiddenDestination(word, length)) {
+    } else if (walk.hiddenDepth == 0 && IsHiddenDestination(word, length)) {
         Hide(walk);
     }
     return true;
@@ -136,10 +136,10 @@ bool ReadWord(Walk& walk)
     const bool negative = at + 1 < walk.end && bytes[at] == '-' && IsDigit(bytes[at + 1]);
     at += negative;
     const bool hasParameter = at < walk.end && IsDigit(bytes[at]);
-    std::int64_t parameter = 0;
-    // Saturates far above any count a block can hold.
+    std::int32_t parameter = 0;
+    // Stops at the largest 32-bit number, more than any count in a block.
     for (; at < walk.end && IsDigit(bytes[at]); ++at)
-        parameter = parameter < (std::int64_t{1} << 40) ? parameter * 10 + (bytes[at] - '0') : parameter;
+        parameter = parameter > (INT32_MAX - 9) / 10 ? INT32_MAX : parameter * 10 + (bytes[at] - '0');
     if (at < walk.end && bytes[at] == ' ')
         ++at;
     walk.at = at;
@@ -179,8 +179,7 @@ bool ReadSymbol(Walk& walk)
         ++walk.at;
         // \* hides what follows, except \ud: the Unicode twin of the text beside it, which readers show instead.
         if (symbol == '*' &&
-            !(walk.end - walk.at >= 4 && std::memcmp(bytes + walk.at, "\\ud", 3) == 0 &&
-              !IsLetter(bytes[walk.at + 3]) && !IsDigit(bytes[walk.at + 3])))
+            !(walk.end - walk.at >= 4 && std::memcmp(bytes + walk.at, "\\ud", 3) == 0 && !IsLetter(bytes[walk.at + 3])))
             Hide(walk);
     }
     CountFallback(walk);

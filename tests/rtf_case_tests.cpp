@@ -180,6 +180,7 @@ const Case cases[] = {
     {.name = "a backslash at the end", .block = R"({\rtf1 x\)", .accepted = false},
     {.name = "\\bin past the end", .block = R"({\rtf1 \bin10 abc})", .accepted = false},
     {.name = "\\bin that eats the last brace", .block = R"({\rtf1 \bin1 })", .accepted = false},
+    {.name = "\\bin beyond 32 bits", .block = R"({\rtf1 \bin4294967297 x})", .accepted = false},
     {.name = "negative \\bin", .block = R"({\rtf1 \bin-1 x})", .accepted = false},
     {.name = "an escape with one digit", .block = R"({\rtf1 \'4})", .accepted = false},
     {.name = "an escape without digits", .block = R"({\rtf1 \'zz})", .accepted = false},
