@@ -84,6 +84,14 @@ bool CopyIntoOwnBlock(const OfferedText& offered, CopyCase copyCase, ClipboardTe
     return true;
 }
 
+void InvertUnits(ClipboardText& text)
+{
+    if (IsWide(text))
+        InvertWideCaseInto(static_cast<char16_t*>(text.units), static_cast<const char16_t*>(text.units), text.length);
+    else
+        InvertCase(static_cast<char*>(text.units), text.length, LeadBytesOf(text.source));
+}
+
 std::int32_t SmallLettersIn(const ClipboardText& text, std::int32_t length)
 {
     return IsWide(text) ? MeasureWideText(static_cast<const char16_t*>(text.units), length).lowercase
@@ -96,12 +104,12 @@ std::int32_t SmallLettersIn(const ClipboardText& text, std::int32_t length)
 bool HasCapitalLetter(ClipboardText& text)
 {
     if (!text.inverted)
-        InvertClipboardText(text);
+        InvertUnits(text);
     const std::int32_t first = text.length < firstLook ? text.length : firstLook;
     // A first look that ends inside a double-byte character leaves its trail byte out, which is no letter anyway.
     const bool found = SmallLettersIn(text, first) > 0 || (first < text.length && SmallLettersIn(text, text.length));
     if (!text.inverted)
-        InvertClipboardText(text);
+        InvertUnits(text);
     return found;
 }
 
@@ -143,7 +151,7 @@ bool ChangedSinceRead(const ClipboardText& text)
 // A block it took is its own from then on, and no longer the program's to free.
 bool PlaceText(ClipboardText& text, HGLOBAL& localeBlock)
 {
-    if (!EmptyClipboard())
+    if (!EmptyClipboard() || !PlaceRichTexts(text.rich, true))
         return false;
     if (SetClipboardData(ClipboardFormatOf(text.source.form), text.block) == nullptr)
         return false;
@@ -151,7 +159,7 @@ bool PlaceText(ClipboardText& text, HGLOBAL& localeBlock)
     if (SetClipboardData(CF_LOCALE, localeBlock) == nullptr)
         return false;
     localeBlock = nullptr;
-    return true;
+    return PlaceRichTexts(text.rich, false);
 }
 
 } // namespace
@@ -162,20 +170,22 @@ ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase)
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboardPatiently(owner))
         return text;
     const bool read = PlanTextSource(text.source) && ReadPlannedText(text, copyCase);
+    if (read && !text.changesNothing)
+        ReadRichTexts(text.rich);
     // Taken after the fetch: handing over text that another program renders on demand may itself count as
     // a change.
     if (read)
         text.sequence = ClipboardSequenceNumber();
     CloseClipboard();
+    if (text.inverted)
+        InvertRichTexts(text.rich);
     return text;
 }
 
 void InvertClipboardText(ClipboardText& text)
 {
-    if (IsWide(text))
-        InvertWideCaseInto(static_cast<char16_t*>(text.units), static_cast<const char16_t*>(text.units), text.length);
-    else
-        InvertCase(static_cast<char*>(text.units), text.length, LeadBytesOf(text.source));
+    InvertUnits(text);
+    InvertRichTexts(text.rich);
 }
 
 int WriteClipboardText(ClipboardText& text, HWND owner)
@@ -195,6 +205,7 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
         GlobalFree(text.block);
     if (localeBlock)
         GlobalFree(localeBlock);
+    DiscardRichTexts(text.rich);
     text.block = nullptr;
     text.units = nullptr;
     return placed ? 1 : 0;
@@ -202,6 +213,7 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
 
 void DiscardClipboardText(ClipboardText& text)
 {
+    DiscardRichTexts(text.rich);
     if (text.block == nullptr)
         return;
     GlobalUnlock(text.block);

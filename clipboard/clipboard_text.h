@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "clipboard/rich_text.h"
 #include "clipboard/text_source.h"
 #include "platform/win.h"
 
@@ -30,6 +31,8 @@ struct ClipboardText {
     bool changesNothing;
     // The clipboard's sequence number just after the read; 0 where the system keeps none.
     DWORD sequence;
+    // The formatted forms the copying program placed beside the text, inverted whenever the text is.
+    RichTexts rich;
 };
 
 // Reads the clipboard's text in the form the copying program placed (see PlanTextSource). The block is null when
@@ -38,11 +41,13 @@ struct ClipboardText {
 // describe). The clipboard is open only within this call.
 ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase);
 
-// Swaps the case of the text's ASCII letters in place (the lead bytes' double-byte characters stay whole).
+// Swaps the case of the text's ASCII letters in place (the lead bytes' double-byte characters stay whole), and of
+// the text its formatted forms show.
 void InvertClipboardText(ClipboardText& text);
 
-// Replaces everything on the clipboard with the text, in its form, and its locale. 1 on success, 0 on failure
-// (the clipboard refused to be emptied, or refused the text or the locale); a failure found before the clipboard
+// Replaces everything on the clipboard with the text, in its form, its locale and its formatted forms, in the order
+// the copying program placed them. 1 on success, 0 on failure
+// (the clipboard refused to be emptied, or refused a block); a failure found before the clipboard
 // was emptied leaves it as it was. When the clipboard has changed since the read (another program placed
 // something), nothing is replaced and the result is 0; where the system keeps no sequence number the check is
 // skipped. The text's block is given up either way: placed, or freed.

@@ -626,6 +626,18 @@ UINT EnumClipboardFormats(UINT format)
     return 0;
 }
 
+// As on Windows, a name (in any case) gets the same number from 0xC000 on for as long as the system runs, whatever
+// the clipboard holds.
+UINT RegisterClipboardFormatA(LPCSTR name)
+{
+    static std::vector<std::string> registered;
+    for (std::size_t i = 0; i < registered.size(); ++i)
+        if (SameName(registered[i].c_str(), name))
+            return static_cast<UINT>(0xC000 + i);
+    registered.push_back(name);
+    return static_cast<UINT>(0xC000 + registered.size() - 1);
+}
+
 // Global memory
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)

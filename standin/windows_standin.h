@@ -135,6 +135,7 @@ BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE block);
 BOOL CloseClipboard();
 UINT EnumClipboardFormats(UINT format);
+UINT RegisterClipboardFormatA(LPCSTR name);
 
 // Global memory
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);

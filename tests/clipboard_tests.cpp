@@ -3,6 +3,7 @@
 // failure is answered.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -642,6 +643,106 @@ TEST_F(Clipboard, WriterKeepsWhatWasCopiedAfterTheRead)
         EXPECT_EQ(ClipboardBlock(row.changed && row.result == 0 ? CF_TEXT : row.format), row.after) << row.name;
         ExpectNothingLeftBehind(row.name);
     }
+}
+
+// A Windows "HTML Format" block around an HTML fragment: the header's offsets, ten digits each, count bytes from
+// the block's start.
+std::string HtmlFormat(const std::string& fragment)
+{
+    const std::string before = "<html><body><!--StartFragment-->";
+    const std::string after = "<!--EndFragment--></body></html>";
+    const auto header = [](std::size_t html, std::size_t end, std::size_t start, std::size_t fragmentEnd) {
+        char text[160];
+        std::snprintf(
+            text, sizeof text,
+            "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\nEndFragment:%010zu\r\n", html,
+            end, start, fragmentEnd);
+        return std::string(text);
+    };
+    const std::size_t size = header(0, 0, 0, 0).size();
+    return header(size, size + before.size() + fragment.size() + after.size(), size + before.size(),
+                  size + before.size() + fragment.size()) +
+        before + fragment + after;
+}
+
+UINT Registered(const char* name)
+{
+    return RegisterClipboardFormatA(name);
+}
+
+// The formatted forms come back beside the text with the same letters inverted, in the places the copying program
+// gave them; one that cannot be followed is dropped, never left stale beside the inverted text.
+TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
+{
+    const UINT html = Registered("HTML Format"), rtf = Registered("Rich Text Format");
+    const std::string page = HtmlFormat(R"(<b>tHE</b> &amp; <a href="http://X.org/Y">qUICK</a>)");
+    const std::string rich = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 tHE \b qUICK\b0})";
+    const std::string pageInverted = HtmlFormat(R"(<b>The</b> &amp; <a href="http://X.org/Y">Quick</a>)");
+    const std::string richInverted = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 The \b Quick\b0})";
+    const std::string broken = "Version:0.9\r\nStartHTML:0000009999\r\n<b>tHE</b>";
+    const struct {
+        const char* name;
+        std::vector<Placement> placed;
+        std::vector<int> answers;
+        std::vector<UINT> formats; // afterwards, as placed
+        std::vector<std::string> blocks; // their content, the locale's left out
+    } table[] = {
+        {.name = "HTML and RTF placed before the text",
+         .placed = {{html, page + '\0'}, {rtf, rich + '\0'}, {CF_UNICODETEXT, WideBlock(u"tHE & qUICK")}},
+         .formats = {html, rtf, CF_UNICODETEXT, CF_LOCALE},
+         .blocks = {pageInverted + '\0', richInverted + '\0', WideBlock(u"The & Quick")}},
+        {.name = "RTF placed after the text, without a zero",
+         .placed = {{CF_TEXT, std::string("tHE qUICK\0", 10)}, {rtf, rich}},
+         .formats = {CF_TEXT, CF_LOCALE, rtf},
+         .blocks = {std::string("The Quick\0", 10), richInverted + '\0'}},
+        {.name = "HTML whose offsets point past its block",
+         .placed = {{html, broken + '\0'}, {CF_UNICODETEXT, WideBlock(u"tHE")}},
+         .formats = {CF_UNICODETEXT, CF_LOCALE},
+         .blocks = {WideBlock(u"The")}},
+        {.name = "mostly lowercase, Yes",
+         .placed = {{CF_UNICODETEXT, WideBlock(u"the quick")}, {rtf, R"({\rtf1 the quick})"}},
+         .answers = {IDYES},
+         .formats = {CF_UNICODETEXT, CF_LOCALE, rtf},
+         .blocks = {WideBlock(u"THE QUICK"), std::string(R"({\rtf1 THE QUICK})") + '\0'}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        FreshDesktop();
+        for (const Placement& placement : row.placed)
+            PutClipboardBlock(placement.format, placement.bytes);
+        ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+        EXPECT_EQ(text.mostlyLowercase, !row.answers.empty());
+        if (text.mostlyLowercase)
+            InvertClipboardText(text);
+        EXPECT_EQ(WriteClipboardText(text, owner), 1);
+        EXPECT_EQ(ClipboardFormats(), row.formats);
+        std::vector<std::string> blocks;
+        for (UINT format : ClipboardFormats())
+            if (format != CF_LOCALE)
+                blocks.push_back(ClipboardBlock(format));
+        EXPECT_EQ(blocks, row.blocks);
+        ExpectNothingLeftBehind(row.name);
+    }
+}
+
+// A formatted form the clipboard refuses is a failure like a refused text: the run must not report success.
+TEST_F(Clipboard, RefusedFormattedFormIsAFailure)
+{
+    const UINT rtf = Registered("Rich Text Format");
+    PutClipboardBlock(CF_TEXT, std::string("tHE\0", 4));
+    PutClipboardBlock(rtf, std::string(R"({\rtf1 tHE})") + '\0');
+    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    FailNext(FailingCall::SetClipboardData, rtf);
+    EXPECT_EQ(WriteClipboardText(text, owner), 0);
+}
+
+// Declined, the read's copies of the formatted forms are freed with the text.
+TEST_F(Clipboard, DiscardedTextFreesItsFormattedForms)
+{
+    PutClipboardBlock(CF_TEXT, std::string("the\0", 4));
+    PutClipboardBlock(Registered("HTML Format"), HtmlFormat("the") + '\0');
+    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    DiscardClipboardText(text);
 }
 
 // The look happens with the clipboard open, after the fetch and before the emptying, so that nobody can slip in

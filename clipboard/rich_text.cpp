@@ -1,0 +1,107 @@
+// The text's formatted forms, HTML and RTF: copied beside it, inverted as it is, and placed back with it, or
+// dropped when they cannot be followed with certainty.
+#include "clipboard/rich_text.h"
+
+#include <cstring>
+
+#include "core/case_rule.h"
+#include "core/html_case.h"
+#include "core/rtf_case.h"
+
+namespace {
+
+// The names Windows programs register these forms under; a Linux program's text/html and text/rtf reach Windows
+// programs under them too.
+const char* const formNames[2] = {"HTML Format", "Rich Text Format"};
+constexpr int notListed = -1;
+
+// A form is copied only when the text is: up to its first zero, or all of its block when it has none, and no
+// longer than a signed 32-bit length.
+bool CopyForm(RichBlock& form)
+{
+    HANDLE offered = GetClipboardData(form.format);
+    const SIZE_T size = offered ? GlobalSize(offered) : 0;
+    const char* bytes = size ? static_cast<const char*>(GlobalLock(offered)) : nullptr;
+    if (bytes == nullptr)
+        return false;
+    const std::int32_t limit = static_cast<std::int32_t>(size < 0x7FFFFFFF ? size : 0x7FFFFFFF);
+    form.length = MeasureText(bytes, limit).length;
+    const bool whole = form.length < limit || size <= 0x7FFFFFFF;
+    form.block = whole ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(form.length) + 1) : nullptr;
+    char* copy = form.block ? static_cast<char*>(GlobalLock(form.block)) : nullptr;
+    if (copy != nullptr) {
+        std::memcpy(copy, bytes, static_cast<std::size_t>(form.length));
+        copy[form.length] = 0;
+        GlobalUnlock(form.block);
+    } else if (form.block != nullptr) {
+        GlobalFree(form.block);
+        form.block = nullptr;
+    }
+    GlobalUnlock(offered);
+    return form.block != nullptr;
+}
+
+void Drop(RichBlock& form)
+{
+    if (form.block != nullptr)
+        GlobalFree(form.block);
+    form.block = nullptr;
+}
+
+} // namespace
+
+void ReadRichTexts(RichTexts& rich)
+{
+    rich.textListedAt = notListed;
+    for (int i = 0; i < 2; ++i)
+        rich.forms[i] = RichBlock{RegisterClipboardFormatA(formNames[i]), nullptr, 0, notListed};
+    int at = 0;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format), ++at) {
+        const bool text = format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
+        if (text && rich.textListedAt == notListed)
+            rich.textListedAt = at;
+        for (RichBlock& form : rich.forms)
+            if (format != 0 && format == form.format && form.listedAt == notListed)
+                form.listedAt = at;
+    }
+    for (RichBlock& form : rich.forms)
+        if (form.listedAt != notListed && !CopyForm(form))
+            Drop(form);
+}
+
+void InvertRichTexts(RichTexts& rich)
+{
+    for (int i = 0; i < 2; ++i) {
+        RichBlock& form = rich.forms[i];
+        char* bytes = form.block ? static_cast<char*>(GlobalLock(form.block)) : nullptr;
+        if (bytes == nullptr) {
+            Drop(form);
+            continue;
+        }
+        const bool followed = i == 0 ? InvertHtmlFormatCase(bytes, form.length) : InvertRtfCase(bytes, form.length);
+        GlobalUnlock(form.block);
+        if (!followed)
+            Drop(form);
+    }
+}
+
+bool PlaceRichTexts(RichTexts& rich, bool beforeText)
+{
+    // Two forms at most: the one listed first goes first.
+    const int first = rich.forms[1].listedAt < rich.forms[0].listedAt ? 1 : 0;
+    for (int step = 0; step < 2; ++step) {
+        RichBlock& form = rich.forms[step == 0 ? first : 1 - first];
+        if (form.block == nullptr || (form.listedAt < rich.textListedAt) != beforeText)
+            continue;
+        if (SetClipboardData(form.format, form.block) == nullptr)
+            return false;
+        form.block = nullptr;
+    }
+    return true;
+}
+
+void DiscardRichTexts(RichTexts& rich)
+{
+    for (RichBlock& form : rich.forms)
+        Drop(form);
+}
