@@ -126,11 +126,12 @@ TEST_F(Clipboard, ReadsTextUpToItsFirstZero)
         {"bytes from 0x80 up", std::string("\x80\xDF\xFF\0", 4), "\x80\xDF\xFF"},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         PutClipboardBlock(CF_TEXT, row.block);
-        EXPECT_EQ(Read(), row.text) << row.name;
+        EXPECT_EQ(Read(), row.text);
         ExpectNothingLeftBehind(row.name);
-        EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block) << row.name << ": reading changed the clipboard";
+        EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block) << "reading changed the clipboard";
     }
 }
 
@@ -294,14 +295,17 @@ TEST_F(Clipboard, LeadBytesComeFromTheLocalesCodePage)
         {"Japanese text on a Japanese system", 0x411, 0x411, true},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         SetSystemLocale(row.system);
         PutClipboardBlock(CF_TEXT, std::string("\x83\x41 bc\0", 6));
         PutClipboardBlock(CF_LOCALE, LocaleBlock(row.locale));
         ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-        ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(text.source.kind, row.doubleByte ? CodePageKind::DoubleByte : CodePageKind::SingleByte) << row.name;
-        EXPECT_EQ(Bytes(text), row.doubleByte ? "\x83\x41 BC" : "\x83\x61 BC") << row.name;
+        EXPECT_NE(text.block, nullptr);
+        if (text.block == nullptr)
+            continue;
+        EXPECT_EQ(text.source.kind, row.doubleByte ? CodePageKind::DoubleByte : CodePageKind::SingleByte);
+        EXPECT_EQ(Bytes(text), row.doubleByte ? "\x83\x41 BC" : "\x83\x61 BC");
         DiscardClipboardText(text);
     }
 }
@@ -368,15 +372,18 @@ TEST_F(Clipboard, CopyInvertsUnlessTheTextIsMostlyLowercase)
          0x411},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         PutClipboardBlock(row.placed.format, row.placed.bytes);
         if (row.locale)
             PutClipboardBlock(CF_LOCALE, LocaleBlock(row.locale));
         ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-        ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(text.mostlyLowercase, row.mostlyLowercase) << row.name;
-        EXPECT_EQ(text.inverted, row.inverted) << row.name;
-        EXPECT_EQ(Bytes(text), row.text) << row.name;
+        EXPECT_NE(text.block, nullptr);
+        if (text.block == nullptr)
+            continue;
+        EXPECT_EQ(text.mostlyLowercase, row.mostlyLowercase);
+        EXPECT_EQ(text.inverted, row.inverted);
+        EXPECT_EQ(Bytes(text), row.text);
         DiscardClipboardText(text);
     }
 }
@@ -471,13 +478,14 @@ TEST_F(Clipboard, WritesOneTerminatedBlockInPlaceOfEverything)
         {"bytes from 0x80 up", "\x80\xDF\xFF", std::string("\x80\xDF\xFF\0", 4)},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         PutClipboardBlock(CF_TEXT, "old");
         PutClipboardBlock(CF_UNICODETEXT, std::string("o\0l\0d\0\0\0", 8));
         PutClipboardBlock(CF_BITMAP, "picture");
-        EXPECT_EQ(Write(row.text, owner), 1) << row.name;
-        EXPECT_EQ(ClipboardFormats(), (std::vector<UINT>{CF_TEXT, CF_LOCALE})) << row.name;
-        EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block) << row.name;
+        EXPECT_EQ(Write(row.text, owner), 1);
+        EXPECT_EQ(ClipboardFormats(), (std::vector<UINT>{CF_TEXT, CF_LOCALE}));
+        EXPECT_EQ(ClipboardBlock(CF_TEXT), row.block);
         ExpectNothingLeftBehind(row.name);
     }
 }
@@ -508,12 +516,13 @@ TEST_F(Clipboard, WritesTheFormAndLocaleItRead)
          WideBlock(u"\u65E5 The")},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         PutClipboardBlock(CF_TEXT, std::string("old\0", 4));
-        EXPECT_EQ(Write(row.text, owner, row.form, row.locale), 1) << row.name;
-        EXPECT_EQ(ClipboardFormats(), row.formats) << row.name;
-        EXPECT_EQ(ClipboardBlock(CF_LOCALE), LocaleBlock(row.locale)) << row.name;
-        EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), row.unicode) << row.name;
+        EXPECT_EQ(Write(row.text, owner, row.form, row.locale), 1);
+        EXPECT_EQ(ClipboardFormats(), row.formats);
+        EXPECT_EQ(ClipboardBlock(CF_LOCALE), LocaleBlock(row.locale));
+        EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), row.unicode);
         ExpectNothingLeftBehind(row.name);
     }
 }
@@ -621,12 +630,15 @@ TEST_F(Clipboard, WriterKeepsWhatWasCopiedAfterTheRead)
          .format = CF_UNICODETEXT},
     };
     for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
         FreshDesktop();
         MakeSystemFunction(SystemFunction::GetClipboardSequenceNumber, row.sequenceNumbers);
         PutClipboardBlock(row.format, row.before);
         ClipboardText text = ReadClipboardText(owner, CopyCase::Unchanged);
-        ASSERT_NE(text.block, nullptr) << row.name;
-        EXPECT_EQ(Bytes(text) + std::string(text.source.form == TextForm::Wide ? 2 : 1, '\0'), row.before) << row.name;
+        EXPECT_NE(text.block, nullptr);
+        if (text.block == nullptr)
+            continue;
+        EXPECT_EQ(Bytes(text) + std::string(text.source.form == TextForm::Wide ? 2 : 1, '\0'), row.before);
         if (row.madeNotRead) {
             DiscardClipboardText(text);
             text = MadeText("NEW");
@@ -639,8 +651,8 @@ TEST_F(Clipboard, WriterKeepsWhatWasCopiedAfterTheRead)
             PutClipboardBlock(CF_TEXT, std::string("copied later\0", 13));
             PutClipboardBlock(CF_UNICODETEXT, "");
         }
-        EXPECT_EQ(WriteClipboardText(text, owner), row.result) << row.name;
-        EXPECT_EQ(ClipboardBlock(row.changed && row.result == 0 ? CF_TEXT : row.format), row.after) << row.name;
+        EXPECT_EQ(WriteClipboardText(text, owner), row.result);
+        EXPECT_EQ(ClipboardBlock(row.changed && row.result == 0 ? CF_TEXT : row.format), row.after);
         ExpectNothingLeftBehind(row.name);
     }
 }
