@@ -110,14 +110,14 @@ bool Obey(Walk& walk, const unsigned char* word, std::int32_t length, bool hasPa
         // Raw bytes, which may look like anything: skipped whole.
         if (parameter < 0 || parameter > walk.end - walk.at)
             return false;
-        walk.at += static_cast<std::int32_t>(parameter);
+        walk.at += parameter;
     } else if (IsWord(word, length, "u") && hasParameter) {
         walk.fallback = walk.uc[walk.ucTop].count;
     } else if (IsWord(word, length, "uc")) {
         return hasParameter && parameter >= 0 && SetUc(walk, parameter);
     } else if (IsWord(word, length, "ansicpg")) {
         const bool doubleByte = parameter == 932 || parameter == 936 || parameter == 949 || parameter == 950;
-        walk.codePage = doubleByte ? static_cast<std::int32_t>(parameter) : 0;
+        walk.codePage = doubleByte ? parameter : 0;
     } else if (walk.hiddenDepth == 0 && IsHiddenDestination(word, length)) {
         Hide(walk);
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-// A block as browsers place one: the header with ten-digit offsets, then the page, whose part from `fragment` to
-// `after` is the fragment. `extra` holds header lines after the offsets.
+// A block as browsers place one: the header with ten-digit offsets, then the page, which is `before`, the fragment
+// and `after`. `extra` holds header lines after the offsets.
 std::string Block(const std::string& before, const std::string& fragment, const std::string& after,
                   const std::string& extra = "", const char* version = "0.9")
 {
