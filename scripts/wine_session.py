@@ -355,7 +355,8 @@ class Session:
 
 
 def wine_exceptions(exception_log: str) -> list[str]:
-    """The exceptions Wine logged for a program started with an exception_log: one line each."""
+    """The exceptions Wine logged for a program started with an exception_log: the line that names each, with its
+    code and address. Wine logs an exception as it dispatches it, before any handler, its own included, runs."""
     with open(exception_log, "rb") as log:
         lines = log.read().decode("utf-8", "replace").splitlines()
-    return [line for line in lines if ":seh:" in line and "code=" in line]
+    return [line for line in lines if ":seh:dispatch_exception code=" in line]
