@@ -176,7 +176,8 @@ SJIS_FULLWIDTH_B = "Ｂ".encode("cp932")  # 82 61: a trail byte in the lowercase
 GREETING, GREETING_INVERTED = "Grüße ÄÖ tHE qUICK", "gRüßE ÄÖ The Quick"
 
 CASES = [
-    Case(name="typical text", put=(text(b"tHE qUICK bROWN fOX"),), after=text_after(b"The Quick Brown Fox"), smoke=True),
+    Case(name="typical text", put=(text(b"tHE qUICK bROWN fOX"),), after=text_after(b"The Quick Brown Fox"),
+         smoke=True),
     # Answered No, the program leaves the clipboard as it was, formats of other programs included.
     Case(name="mostly lowercase answered No", put=(text(b"Hello world"), MARKER_BLOCK),
          boxes=(question(NO),), after=text_after(b"Hello world"), expect=(kept(MARKER),)),
@@ -226,7 +227,8 @@ CASES = [
     # Placed as ANSI text by a Windows program, the text is read and written as ANSI text, byte for byte, and the
     # locale it came with goes back beside it.
     Case(name="ANSI text from a Windows program stays ANSI", put=(text("Straße ÄÖÜ tHE qUICK".encode("cp1252")),),
-         after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")), expect=(listed_first(CF_TEXT), locale_is(0x0409)),
+         after=text_after("sTRAßE ÄÖÜ The Quick".encode("cp1252")),
+         expect=(listed_first(CF_TEXT), locale_is(0x0409)),
          desktop_after="sTRAßE ÄÖÜ The Quick"),
     # The clipboard converts a Unicode text to ANSI with the code page of its locale, 932 here, not the system's
     # 1252: the katakana stay whole and the locale is written back, so a paste shows them.
@@ -237,10 +239,12 @@ CASES = [
     # ANSI text is what wine makes of it.
     Case(name="kanji and an emoji copied from a Linux application", xclip="日本 tEXT 😀",
          after=text_after(b"?? Text ??"),
-         expect=(block_is(CF_UNICODETEXT, unicode_after("日本 Text 😀")), listed_first(CF_UNICODETEXT), locale_is(0x0409)),
+         expect=(block_is(CF_UNICODETEXT, unicode_after("日本 Text 😀")), listed_first(CF_UNICODETEXT),
+                 locale_is(0x0409)),
          desktop_after="日本 Text 😀"),
     # The ANSI stand-in for Omega is the letter O, which would come back as o.
-    Case(name="Omega stays Omega", xclip="Ω", after=text_after(b"O"), expect=(block_is(CF_UNICODETEXT, unicode_after("Ω")),),
+    Case(name="Omega stays Omega", xclip="Ω", after=text_after(b"O"),
+         expect=(block_is(CF_UNICODETEXT, unicode_after("Ω")),),
          desktop_after="Ω"),
     Case(name="Unicode text placed by a Windows program", put=(unicode("Ω tHE 😀"),),
          after=text_after(b"O The ??"),

@@ -16,29 +16,36 @@ class Check:
         raise NotImplementedError
 
 
-def typed(which: ClipboardFormat) -> ClipboardFormat:
-    if not isinstance(which, (Format, Registered)):
-        raise TypeError(f"{which!r} is not a Format or Registered member")
-    return which
+@dataclass(frozen=True)
+class OfFormat(Check):
+    """A check of one format, named by a member of Format or Registered: anything else fails when the row is made."""
+
+    format: ClipboardFormat
+
+    def __post_init__(self):
+        if not isinstance(self.format, (Format, Registered)):
+            raise TypeError(f"{self.format!r} is not a Format or Registered member")
 
 
 @dataclass(frozen=True)
-class ListedFirst(Check):
-    format: ClipboardFormat
-
+class ListedFirst(OfFormat):
     def failure(self, before, after):
-        if after.formats[:1] != (typed(self.format),):
+        if after.formats[:1] != (self.format,):
             return f"{self.format!r} is not listed first: {after.formats}"
         return None
 
 
 @dataclass(frozen=True)
-class BlockIs(Check):
-    format: ClipboardFormat
+class BlockIs(OfFormat):
     data: bytes
 
+    def __post_init__(self):
+        super().__post_init__()
+        if not isinstance(self.data, bytes):
+            raise TypeError(f"a block's bytes, not {self.data!r}")
+
     def failure(self, before, after):
-        seen = after.block(typed(self.format))
+        seen = after.block(self.format)
         if seen != self.data:
             return f"the {self.format!r} block is {short(seen)}, not {short(self.data)}"
         return None
@@ -59,22 +66,18 @@ class LocaleIs(Check):
 
 
 @dataclass(frozen=True)
-class Kept(Check):
-    format: ClipboardFormat
-
+class Kept(OfFormat):
     def failure(self, before, after):
-        return None if typed(self.format) in after.formats else f"{self.format!r} is gone: {after.formats}"
+        return None if self.format in after.formats else f"{self.format!r} is gone: {after.formats}"
 
 
 @dataclass(frozen=True)
-class KeptUnchanged(Check):
+class KeptUnchanged(OfFormat):
     """Listed, with exactly the bytes it had before the run."""
 
-    format: ClipboardFormat
     needs_before = True
 
     def failure(self, before, after):
-        typed(self.format)
         if self.format not in after.formats:
             return f"{self.format!r} is gone: {after.formats}"
         if after.block(self.format) != before.block(self.format):
@@ -84,11 +87,9 @@ class KeptUnchanged(Check):
 
 
 @dataclass(frozen=True)
-class Gone(Check):
-    format: ClipboardFormat
-
+class Gone(OfFormat):
     def failure(self, before, after):
-        return f"{self.format!r} is still there: {after.formats}" if typed(self.format) in after.formats else None
+        return f"{self.format!r} is still there: {after.formats}" if self.format in after.formats else None
 
 
 @dataclass(frozen=True)
@@ -111,7 +112,7 @@ class NothingChanged(Check):
 
     def failure(self, before, after):
         if not after.same_content(before):
-            changed = [which for which in before.formats + after.formats
+            changed = [which for which in dict.fromkeys(before.formats + after.formats)
                        if before.block(which) != after.block(which)]
             return f"the clipboard changed: formats {before.formats} became {after.formats}; blocks changed: " \
                    f"{changed}"

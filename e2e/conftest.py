@@ -22,6 +22,21 @@ def pytest_addoption(parser):
     parser.addoption("--full", action="store_true", help="every case on the PE32 too, even when emulated")
 
 
+@pytest.hookimpl(tryfirst=True)
+def pytest_configure(config):
+    """Says which options are missing: run from the top of the tree, pytest reads them only after it has parsed the
+    command line. The tests' files (tmp_path) go beside the prefix, in the build folder, unless --basetemp says
+    otherwise; first, before pytest sets up tmp_path."""
+    missing = [name for name in ("--program", "--twin", "--helpers", "--prefix")
+               if config.getoption(name, None) is None]
+    if missing:
+        raise pytest.UsageError(f"e2e/ needs {', '.join(missing)} (see pytest --help from build/win32/e2e); ctest "
+                                "--preset win32 -R end_to_end passes them all")
+    if config.option.basetemp is None:
+        config.option.basetemp = os.path.join(os.path.dirname(os.path.abspath(config.getoption("--prefix"))),
+                                              "test-files")
+
+
 def pe32_runs_smoke_subset(config):
     """An emulated 32-bit wine takes about a minute per start: there the PE32 runs the smoke cases only."""
     return i386_is_emulated() and not config.getoption("--full")

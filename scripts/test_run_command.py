@@ -85,7 +85,8 @@ def read_to_end(master, process):
 
 def without_terminal(places, *args, **env):
     """The run command as CI or a key binding starts it: no terminal at all."""
-    process = subprocess.Popen([RUN, *args], env=run_env(places, **env), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    process = subprocess.Popen([RUN, *args], env=run_env(places, **env), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, start_new_session=True)
     try:
         out, err = process.communicate(timeout=PATIENCE)
@@ -252,7 +253,8 @@ def desktop():
 
 
 def test_on_a_desktop_the_result_stays_pasteable_and_a_pipe_returns(places, desktop):
-    piped = subprocess.Popen(["bash", "-c", '"$0" "tHE qUICK bROWN fOX" | cat', RUN], env=run_env(places, DISPLAY=desktop),
+    piped = subprocess.Popen(["bash", "-c", '"$0" "tHE qUICK bROWN fOX" | cat', RUN],
+                             env=run_env(places, DISPLAY=desktop),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              start_new_session=True)
     try:
