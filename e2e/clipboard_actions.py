@@ -9,9 +9,12 @@ from wait_until import wait_until
 def copy_in_linux(session, text):
     """As a Linux application copies (the session's one xclip copy). Returns once wine offers a text other than the
     one before."""
-    before = read_clipboard(session).text
+    def offered():
+        return read_clipboard(session, only=(Format.CF_TEXT,)).text
+
+    before = offered()
     session.copy_in_linux(text.encode("utf-8"))
-    if not wait_until(lambda: read_clipboard(session).text not in (None, before), 30, every=0.1):
+    if not wait_until(lambda: offered() not in (None, before), 30, every=0.1):
         raise AssertionError(f"wine never saw the text xclip placed; clipboard: {read_clipboard(session)!r}")
 
 

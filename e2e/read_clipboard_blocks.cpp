@@ -1,6 +1,9 @@
-// Prints the clipboard's sequence number, its formats in the order listed and each format's block: its size and its
-// exact bytes, as hex, or into a file of a folder given ("@folder"), for blocks of many MiB.
+// Prints the clipboard's sequence number, its formats in the order listed and each format's block (or only those of
+// the formats named): its size and its exact bytes, as hex, or into a file of a folder given ("@folder"), for blocks
+// of many MiB.
 #include "helper_io.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,14 @@ void PrintFormat(UINT format)
         std::printf("%u", format);
 }
 
+// A format named on the command line: its number, or the name of a registered one.
+UINT FormatNamed(const char* argument)
+{
+    if (std::strspn(argument, "0123456789") == std::strlen(argument))
+        return static_cast<UINT>(std::strtoul(argument, nullptr, 10));
+    return RegisterClipboardFormatA(argument);
+}
+
 bool SaveBytes(const std::string& path, const unsigned char* bytes, size_t count)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -41,8 +52,8 @@ bool SaveBytes(const std::string& path, const unsigned char* bytes, size_t count
     return std::fclose(file) == 0 && written;
 }
 
-// One line: "block FORMAT: SIZE HEX", "block FORMAT: SIZE" with the bytes in FOLDER\NUMBER.bin, "block FORMAT:
-// handle" or "block FORMAT: none".
+// One line: "block FORMAT: SIZE HEX", "block FORMAT: SIZE" with the bytes in FOLDER\NUMBER.bin (NUMBER: the
+// format's place in the list, from 0), "block FORMAT: handle" or "block FORMAT: none".
 bool PrintBlock(UINT format, const char* folder, int number)
 {
     std::printf("block ");
@@ -75,11 +86,16 @@ bool PrintBlock(UINT format, const char* folder, int number)
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 || (argc == 2 && argv[1][0] != '@')) {
-        std::printf("usage: read_clipboard_blocks [@FOLDER]\n");
+    const char* folder = argc > 1 && argv[1][0] == '@' ? argv[1] + 1 : nullptr;
+    const int firstNamed = folder ? 2 : 1;
+    UINT named[64];
+    const int namedCount = argc - firstNamed;
+    if (namedCount > 64) {
+        std::printf("usage: read_clipboard_blocks [@FOLDER] [FORMAT...]\n");
         return 2;
     }
-    const char* folder = argc == 2 ? argv[1] + 1 : nullptr;
+    for (int i = 0; i < namedCount; ++i)
+        named[i] = FormatNamed(argv[firstNamed + i]);
     HWND window = CreateHelperWindow("read_clipboard_blocks");
     if (!OpenClipboardPatiently(window))
         return Fail("OpenClipboard");
@@ -93,11 +109,13 @@ int main(int argc, char** argv)
     }
     std::printf("\n");
     // Asked for after the list: asking for a format makes wine render it, and the list is of what was there before.
-    for (int i = 0; i < count; ++i)
-        if (!PrintBlock(formats[i], folder, i)) {
+    for (int i = 0; i < count; ++i) {
+        const bool wanted = namedCount == 0 || std::find(named, named + namedCount, formats[i]) != named + namedCount;
+        if (wanted && !PrintBlock(formats[i], folder, i)) {
             CloseClipboard();
             return Fail("writing a block's file");
         }
+    }
     CloseClipboard();
     return 0;
 }

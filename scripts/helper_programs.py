@@ -6,6 +6,7 @@ import enum
 import os
 import re
 import shutil
+import subprocess
 from dataclasses import dataclass, field
 from typing import Mapping, Optional, Sequence, Union
 
@@ -98,7 +99,7 @@ class Clipboard:
 
     sequence: int
     formats: tuple[Listed, ...]
-    blocks: Mapping[Listed, Optional[bytes]] = field(compare=False, repr=False)
+    blocks: Mapping[Listed, Optional[bytes]] = field(hash=False, repr=False)
 
     def block(self, which: Listed) -> Optional[bytes]:
         return self.blocks.get(which)
@@ -197,25 +198,29 @@ def place_arguments(session: Session, arguments: list[str], timeout: float = 60)
 BLOCK_LINE = re.compile(r"block ('[^']*'|\d+): (none|handle|\d+)")
 
 
-def read_clipboard(session: Session, timeout: float = 120) -> Clipboard:
-    """The clipboard as Windows programs see it: every block goes through a file, so that any size reads alike."""
+def read_clipboard(session: Session, only: Sequence[ClipboardFormat] = (), timeout: float = 120) -> Clipboard:
+    """The clipboard as Windows programs see it: every format listed, with the blocks of all of them, or of those in
+    `only` (asking for a format makes wine render it, from an X selection too). Every block goes through a file, so
+    that any size reads alike."""
     folder = fresh_folder(session, "read")
-    code, said = session.helper("read_clipboard_blocks", helper_file_argument(folder), timeout=timeout)
+    code, said = session.helper("read_clipboard_blocks", helper_file_argument(folder),
+                                *(format_label(which) for which in only), timeout=timeout)
     lines = said.split("\n")
     if code != 0 or len(lines) < 2 or not lines[0].startswith("sequence: ") or not lines[1].startswith("formats:"):
         raise HelperFailed(f"read_clipboard_blocks failed with exit code {code}: {said}")
     formats = tuple(listed(word) for word in re.findall(r"'[^']*'|\S+", lines[1][len("formats:"):]))
     blocks: dict[Listed, Optional[bytes]] = {}
-    for number, line in enumerate(lines[2:]):
+    for line in lines[2:]:
         match = BLOCK_LINE.fullmatch(line)
-        if not match:
+        if not match or listed(match.group(1)) not in formats:
             raise HelperFailed(f"read_clipboard_blocks said {line!r}: {said}")
-        size = match.group(2)
-        if size.isdigit():
-            with open(os.path.join(folder, f"{number}.bin"), "rb") as file:
-                blocks[listed(match.group(1))] = file.read()
+        which = listed(match.group(1))
+        if match.group(2).isdigit():
+            # The file is named for the format's place in the list.
+            with open(os.path.join(folder, f"{formats.index(which)}.bin"), "rb") as file:
+                blocks[which] = file.read()
         else:
-            blocks[listed(match.group(1))] = None
+            blocks[which] = None
     shutil.rmtree(folder, ignore_errors=True)
     return Clipboard(sequence=int(lines[0][len("sequence: "):]), formats=formats, blocks=blocks)
 
@@ -249,17 +254,19 @@ def try_open_clipboard(session: Session) -> str:
     return session.helper("try_open_clipboard")[1]
 
 
-def start_hold(session: Session, *how: str):
+def start_hold(session: Session, *how: str) -> subprocess.Popen:
     """Another program opens the clipboard and keeps it open, as hold_clipboard's arguments say ("stdin": until
     release()); returns it once it holds the clipboard."""
     hold = session.start_helper("hold_clipboard", *how)
+    assert hold.stdout
     if hold.stdout.readline() != b"held\n":
         raise HelperFailed("hold_clipboard could not open the clipboard")
     return hold
 
 
-def release(hold) -> None:
+def release(hold: subprocess.Popen) -> None:
     """Ends another program's hold on the clipboard and checks that it let go."""
+    assert hold.stdin and hold.stdout
     hold.stdin.close()
     said = hold.stdout.read().strip()
     hold.wait(30)

@@ -9,7 +9,7 @@ import sys
 
 import build_paths
 import desktop_clipboard
-from helper_programs import CAPTION, Button, press_button, read_clipboard, show_box
+from helper_programs import CAPTION, Button, Format, press_button, read_clipboard, show_box
 from wait_until import wait_until
 from wine_session import Session, raise_interrupt
 
@@ -66,7 +66,7 @@ def answer_boxes(session, program):
 
 def windows_text(session):
     """The clipboard's CF_TEXT block as Windows programs see it, None when it holds none."""
-    return read_clipboard(session).text
+    return read_clipboard(session, only=(Format.CF_TEXT,)).text
 
 
 def wait_for_wine_to_offer(session, owner_before):
