@@ -57,8 +57,10 @@ def listed(word: str) -> Listed:
     if word.startswith("'"):
         name = word[1:-1]
         return next((member for member in Registered if member.value == name), name)
-    number = int(word)
-    return Format(number) if number in Format._value2member_map_ else number
+    try:
+        return Format(int(word))
+    except ValueError:
+        return int(word)
 
 
 def format_label(which: Listed) -> str:
