@@ -12,8 +12,9 @@ from dataclasses import dataclass
 from typing import Callable, Optional
 
 from clipboard_actions import copy_text, copy_text_in_linux, take_hold
-from clipboard_checks import (Check, block_is, gone, kept, listed_first, locale_is, nothing_changed,
-                              sequence_unchanged)
+# Every word a row may use, whether or not a row uses it yet.
+from clipboard_checks import (Check, block_is, gone, kept, kept_unchanged, listed_first, locale_is,  # noqa: F401
+                              nothing_changed, sequence_unchanged)
 from helper_programs import Block, Button, Format, Registered
 
 NO_TEXT = b"Error:  Clipboard is either empty or does not contain text.\nSelect text, hit Ctrl-C & re-run program."
