@@ -15,7 +15,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from wine_session import Session, ensure_built, helper_file_argument  # noqa: E402
+from build_paths import ensure_built  # noqa: E402
+from helper_programs import Format, HelperFailed, compare_clipboard_text, place_file  # noqa: E402
+from wine_session import Session  # noqa: E402
 
 TIME = "/usr/bin/time"  # GNU time: its %M is the peak resident memory of the process it waits for
 LINE = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n"  # mostly capitals: the program asks nothing
@@ -61,10 +63,20 @@ def write_texts(folder, size):
     return text_path, inverted_path
 
 
-def helper(session, name, path, expected, timeout):
-    code, said = session.helper(name, helper_file_argument(path), timeout=timeout)
-    if code != 0 or said != expected:
-        raise Failure(f"{name}: expected {expected!r}, got exit code {code}: {said!r}")
+def place(session, path, timeout):
+    try:
+        place_file(session, Format.CF_TEXT, path, timeout=timeout)
+    except HelperFailed as failure:
+        raise Failure(str(failure))
+
+
+def compare(session, path, expected, timeout):
+    try:
+        said = compare_clipboard_text(session, path, timeout=timeout)
+    except HelperFailed as failure:
+        raise Failure(str(failure))
+    if said != expected:
+        raise Failure(f"compare_clipboard_text: expected {expected!r}, got {said!r}")
 
 
 def timed_run(session, wine, exe, timeout):
@@ -98,9 +110,9 @@ def measure_size(session, build, size, runs):
         for run in range(runs):
             # Turns alternate, so that a slow spell of the machine falls on both.
             for which in ("program", "floor") if run % 2 == 0 else ("floor", "program"):
-                helper(session, "put_clipboard_text", text_path, f"placed {size + 1} bytes", slow)
+                place(session, text_path, slow)
                 results[which].append(timed_run(session, build["wine"], build[which], slow))
-                helper(session, "compare_clipboard_text", after[which], f"same {size + 1} bytes", slow)
+                compare(session, after[which], f"same {size + 1} bytes", slow)
             print(f"  {build['name']} {size_label(size)} run {run + 1}/{runs}: "
                   + ", ".join(f"{which} {results[which][-1][0]:.3f} s {results[which][-1][1] >> 10} MiB"
                               for which in ("program", "floor")), flush=True)

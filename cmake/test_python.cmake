@@ -10,5 +10,6 @@ if(missing)
     message(FATAL_ERROR "${Python3_EXECUTABLE} lacks pytest or pefile (${why}): install python3-pytest and "
                         "python3-pefile (scripts/setup.sh), or name a Python that has them with -DPython3_EXECUTABLE=")
 endif()
-# Every pytest run of the tests: no cache and no bytecode, since pytest would write both into the source tree.
-set(QUENTARO_PYTEST ${Python3_EXECUTABLE} -B -m pytest -p no:cacheprovider -v)
+# Every pytest run of the tests: no bytecode, since Python would write it into the source tree; pytest's own settings
+# (no cache, verbose, the markers) are in pytest.ini at the top of the tree.
+set(QUENTARO_PYTEST ${Python3_EXECUTABLE} -B -m pytest)

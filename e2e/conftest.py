@@ -1,16 +1,14 @@
 """The end-to-end suite's set-up: its options, the one Wine session every test shares, the system code page each
-test runs in, and the programs each case runs on."""
+test runs in, the programs each case runs on, and which tests run where 32-bit wine is emulated."""
 
 import os
 import re
-import sys
 
 import pytest
+from build_paths import i386_is_emulated
+from wine_session import Session
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from wine_session import Session, i386_is_emulated  # noqa: E402
-
-from cases import CASES  # noqa: E402
+from cases import CASES
 
 # Wine takes its ANSI code page from the locale the wineserver starts in.
 LOCALES = {1252: "C.UTF-8", 932: "ja_JP.UTF-8"}
@@ -24,8 +22,19 @@ def pytest_addoption(parser):
     parser.addoption("--full", action="store_true", help="every case on the PE32 too, even when emulated")
 
 
+@pytest.hookimpl(tryfirst=True)
 def pytest_configure(config):
-    config.addinivalue_line("markers", "code_page(number): the system's ANSI code page the test runs in")
+    """Says which options are missing: run from the top of the tree, pytest reads them only after it has parsed the
+    command line. The tests' files (tmp_path) go beside the prefix, in the build folder, unless --basetemp says
+    otherwise; first, before pytest sets up tmp_path."""
+    missing = [name for name in ("--program", "--twin", "--helpers", "--prefix")
+               if config.getoption(name, None) is None]
+    if missing:
+        raise pytest.UsageError(f"e2e/ needs {', '.join(missing)} (see pytest --help from build/win32/e2e); ctest "
+                                "--preset win32 -R end_to_end passes them all")
+    if config.option.basetemp is None:
+        config.option.basetemp = os.path.join(os.path.dirname(os.path.abspath(config.getoption("--prefix"))),
+                                              "test-files")
 
 
 def pe32_runs_smoke_subset(config):
@@ -49,14 +58,10 @@ def pytest_generate_tests(metafunc):
     ids = [case_id(case.name) for case in CASES]
     if len(set(ids)) != len(ids):
         raise pytest.UsageError("two cases of the table have the same name")
-    smoke_only = pe32_runs_smoke_subset(metafunc.config)
     params = []
     for program in ("twin", "pe32"):
         for case, name in zip(CASES, ids):
-            marks = [pytest.mark.code_page(case.code_page)]
-            if program == "pe32" and smoke_only and not case.smoke:
-                marks.append(pytest.mark.skip(reason="32-bit is emulated here: the PE32 runs the smoke cases "
-                                                     "(--full runs them all)"))
+            marks = [pytest.mark.code_page(case.code_page)] + ([pytest.mark.smoke] if case.smoke else [])
             params.append(pytest.param(program, case, marks=marks, id=f"{program}-{name}"))
     metafunc.parametrize(("program", "case"), params)
 
@@ -66,8 +71,23 @@ def code_page_of(item):
     return marker.args[0] if marker else 1252
 
 
-def pytest_collection_modifyitems(items):
-    """The tests of one code page together, so that the wineserver restarts in another locale only once."""
+def runs_the_pe32(item):
+    callspec = getattr(item, "callspec", None)
+    return callspec is not None and callspec.params.get("program") == "pe32"
+
+
+def pytest_collection_modifyitems(config, items):
+    """Where 32-bit wine is emulated, the PE32 runs only the smoke cases (--full runs them all) and the slow tests
+    do not run. The tests of one code page come together, so that the wineserver restarts in another locale only
+    once."""
+    if i386_is_emulated():
+        for item in items:
+            if item.get_closest_marker("slow"):
+                item.add_marker(pytest.mark.skip(reason="32-bit is emulated here"))
+            elif (pe32_runs_smoke_subset(config) and runs_the_pe32(item) and "case" in item.fixturenames
+                  and not item.get_closest_marker("smoke")):
+                item.add_marker(pytest.mark.skip(reason="32-bit is emulated here: the PE32 runs the smoke cases "
+                                                        "(--full runs them all)"))
     items.sort(key=lambda item: list(LOCALES).index(code_page_of(item)))
 
 
@@ -100,4 +120,3 @@ def session(wine, request):
         wine.switch_locale(locale)
     yield wine
     wine.end_helpers()
-

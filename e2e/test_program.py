@@ -1,21 +1,23 @@
 """qUENTAro.exe under wine, end to end: each case of the table on the PE32 and on its 64-bit twin, the version
 record and the icon as Windows reads them, and a text larger than 2 GiB of address space can invert."""
 
-import os
 import subprocess
 
 import pytest
-from wine_session import CAPTION, helper_file_argument, i386_is_emulated
+from helper_programs import (BUTTONS, CAPTION, BoxShown, Format, compare_clipboard_text, empty_clipboard,
+                             find_icon_group, place_blocks, place_file, press_button, put_picture, read_clipboard,
+                             read_version_record, release, show_box, start_hold, try_open_clipboard)
+from build_paths import i386_is_emulated
+from wine_session import wine_exceptions
 
-from cases import OK, YES
-from clipboard_actions import copy_in_linux, put_text, read_desktop_clipboard, release, start_hold
+from cases import Setup
+from clipboard_actions import copy_in_linux, read_desktop_clipboard
 
-# The buttons' control ids and texts, as wine labels them.
-BUTTONS = {OK: "1:" + b"OK".hex(), YES: "6:" + b"&Yes".hex() + " 7:" + b"&No".hex()}
 # The owner is disabled while its box is up; WS_OVERLAPPEDWINDOW plus the WS_CLIPSIBLINGS that every overlapped
 # window gets, and never WS_VISIBLE.
-OWNER = "owner: class 'qUENTAro' visible 0 style 0ccf0000"
+OWNER = "class 'qUENTAro' visible 0 style 0ccf0000"
 BUILDS = ("pe32", "twin")
+SET_UP = {Setup.PICTURE: put_picture, Setup.EMPTY: empty_clipboard}
 
 
 def start_timeout(program):
@@ -23,11 +25,13 @@ def start_timeout(program):
     return 240 if program == "pe32" and i386_is_emulated() else 30
 
 
-def test_case(session, programs, program, case):
+def test_case(session, programs, program, case, tmp_path):
     set_up_clipboard(session, case)
-    holds = [start_hold(session, *case.hold)] if case.hold else []
+    before = read_clipboard(session) if case.needs_before else None
+    holds = [start_hold(session, *case.hold.arguments)] if case.hold else []
     timeout = start_timeout(program)
-    running = session.start_program(programs[program])
+    exceptions = str(tmp_path / "exceptions.log")
+    running = session.start_program(programs[program], exception_log=exceptions)
     try:
         for number, box in enumerate(case.boxes):
             check_box(session, box, timeout if number == 0 else 30)
@@ -40,34 +44,25 @@ def test_case(session, programs, program, case):
     for hold in holds:
         if hold:
             release(hold)
-    check_clipboard(session, case)
+    assert wine_exceptions(exceptions) == [], "exceptions the program raised"
+    check_clipboard(session, case, before)
 
 
 def set_up_clipboard(session, case):
-    if case.put is not None:
-        code, said = put_text(session, case.put, case.put_options)
-        assert code == 0, f"placing the text failed: {said}"
+    if case.put:
+        place_blocks(session, case.put)
     elif case.setup:
-        helper, done = case.setup.value
-        assert session.helper(helper) == (0, done)
+        SET_UP[case.setup](session)
     else:
-        session.helper("empty_clipboard")
+        empty_clipboard(session)
         copy_in_linux(session, case.xclip)
 
 
-def check_clipboard(session, case):
-    formats, details = session.read_clipboard(unicode=case.unicode_after is not None)
-    assert_same_text(details["text"], case.after, "the clipboard's CF_TEXT after the run")
-    if case.unicode_after is not None:
-        assert details["unicode"] == case.unicode_after, "the clipboard's CF_UNICODETEXT after the run"
-    if case.locale_after is not None:
-        assert details["locale"] == case.locale_after, "the clipboard's locale after the run"
-    if case.placed_first is not None:
-        assert formats[:1] == [case.placed_first], "the format the program placed"
-    for kept in case.kept:
-        assert kept in formats, "a format that must still be there"
-    for gone in case.gone:
-        assert gone not in formats, "a format that must be gone"
+def check_clipboard(session, case, before):
+    after = read_clipboard(session)
+    assert_same_text(after.text, case.after, "the clipboard's CF_TEXT after the run")
+    failures = [failure for failure in (check.failure(before, after) for check in case.expect) if failure]
+    assert failures == [], "the clipboard after the run"
     if case.desktop_after is not None:
         assert read_desktop_clipboard(session) == case.desktop_after, "what a Linux application pastes"
 
@@ -84,25 +79,23 @@ def assert_same_text(seen, wanted, what):
 
 def check_box(session, box, timeout):
     """Checks the box and whether another program can open the clipboard while it is up."""
-    shown = session.helper("answer_message_box", CAPTION.hex(), "show", str(timeout * 1000), timeout=timeout + 30)
-    want = "\n".join([f"caption: {CAPTION.hex()}", f"text: {box.text.hex()}", f"icon: {box.icon}",
-                      f"buttons: {BUTTONS[box.buttons]}", OWNER])
-    assert shown == (0, want), "the box shown"
-    assert session.helper("try_open_clipboard")[1] == box.clipboard, \
-        "another program opening the clipboard while the box is up"
+    shown = show_box(session, timeout)
+    want = BoxShown(found=True, caption=CAPTION, text=box.text, icon=box.icon.value, buttons=BUTTONS[box.buttons],
+                    owner=OWNER)
+    assert shown == want, f"the box shown: {shown.said}"
+    assert try_open_clipboard(session) == box.clipboard, "another program opening the clipboard while the box is up"
 
 
 def press(session, answer):
-    code, pressed = session.helper("answer_message_box", CAPTION.hex(), str(answer), "30000")
-    assert (code, pressed.split("\n")[-1]) == (0, f"pressed {answer}"), f"pressing {answer}"
+    pressed = press_button(session, answer)
+    assert pressed.done, f"pressing {answer!r}: {pressed.said}"
 
 
 def wait_for_exit(session, running, timeout):
     try:
         code = running.wait(timeout)
     except subprocess.TimeoutExpired:
-        _, shown = session.helper("answer_message_box", CAPTION.hex(), "show", "1000")
-        pytest.fail(f"the program did not end; what it shows: {shown}")
+        pytest.fail(f"the program did not end; what it shows: {show_box(session, 1).said}")
     assert code == 0, "exit code"
 
 
@@ -128,40 +121,40 @@ def test_version_record(session, programs, program):
         "ProductName": b"qUENTAro".hex(),
         "ProductVersion": b"0.93\xdf980622".hex(),
     }
-    code, said = session.helper("read_version_record", programs[program])
-    entries = dict(line.split(": ", 1) for line in said.split("\n") if ": " in line)
-    assert (code, {name: entries.get(name) for name in want}) == (0, want), said
+    record = read_version_record(session, programs[program])
+    assert (record.found, {name: record.entries.get(name) for name in want}) == (True, want), record.said
 
 
 @pytest.mark.parametrize("program", BUILDS)
 def test_icon_group(session, programs, program):
     """Icon group 102, found the way the shell finds the file's icon."""
-    code, said = session.helper("find_icon_group", programs[program], "102")
-    assert (code, said.split("\n")[0].split(":")[0]) == (0, "icon group 102"), said
-    assert "absent" not in said
-    assert "missing" not in said
+    group = find_icon_group(session, programs[program], 102)
+    assert (group.found, group.heading) == (True, "icon group 102"), group.said
+    assert group.complete, group.said
 
 
-# Hundreds of MiB through an emulated 32-bit wine would take too long.
-@pytest.mark.skipif(i386_is_emulated(), reason="32-bit is emulated here")
-def test_text_above_the_2_gib_limit(session, programs):
+@pytest.mark.slow
+def test_text_above_the_2_gib_limit(session, programs, tmp_path):
     """A text larger than a 32-bit process with 2 GiB of address space can invert (the program and wine each hold
     copies of it): the PE32 is large-address-aware, so on 64-bit systems it has 4 GiB and inverts it."""
     mib = 640
     line = b"tHE qUICK bROWN fOX jUMPS oVER tHE lAZY dOG 0123456789\r\n"
     data = line * (mib * 1024 * 1024 // len(line))
-    code, said = put_text(session, data)
-    assert code == 0, f"placing the text failed: {said}"
-    expected = os.path.join(session.workdir, "expected.bin")
-    with open(expected, "wb") as file:
-        file.write(data.swapcase())
+    text = tmp_path / "text.bin"
+    text.write_bytes(data)
+    expected = tmp_path / "expected.bin"
+    expected.write_bytes(data.swapcase())
     block_size = len(data) + 1
     del data
-    running = session.start_program(programs["pe32"])
+    place_file(session, Format.CF_TEXT, str(text))
+    text.unlink()
+    exceptions = str(tmp_path / "exceptions.log")
+    running = session.start_program(programs["pe32"], exception_log=exceptions)
     try:
         wait_for_exit(session, running, 120)
     finally:
         end_program(session, running)
-    code, said = session.helper("compare_clipboard_text", helper_file_argument(expected), timeout=120)
-    os.remove(expected)
-    assert (code, said) == (0, f"same {block_size} bytes")
+    assert wine_exceptions(exceptions) == [], "exceptions the program raised"
+    said = compare_clipboard_text(session, str(expected), timeout=120)
+    expected.unlink()
+    assert said == f"same {block_size} bytes"

@@ -6,40 +6,43 @@ import subprocess
 import sys
 import time
 
-import wine_session
-from wine_session import CAPTION, Session
+import build_paths
+from helper_programs import (Block, Button, Format, bring_box_to_front, empty_clipboard, place_blocks,
+                             press_button, show_box, start_hold)
+from wait_until import wait_until
+from wine_session import Session
 
-YES, OK = 6, 1
 DECORATION_KEY = r"HKCU\Software\Wine\X11 Driver"
 
 
 def find_box_window(session):
     """The X window of the box, found by its title as the X server knows it."""
-    for _ in range(300):
+    def search():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", r"^qUENTAro v0\.93"],
                                env=session.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=30)
-        if found.stdout.split():
-            return found.stdout.split()[0].decode()
-        time.sleep(0.1)
-    raise RuntimeError("the box never appeared as an X window")
+        return found.stdout.split()[:1]
+    found = wait_until(search, 30, every=0.1)
+    if not found:
+        raise RuntimeError("the box never appeared as an X window")
+    return found[0].decode()
 
 
 def wait_for_box(session):
-    code, shown = session.helper("answer_message_box", CAPTION.hex(), "show", "300000", timeout=330)
-    if code != 0:
-        raise RuntimeError(f"no box: {shown}")
+    shown = show_box(session, 300)
+    if not shown.found:
+        raise RuntimeError(f"no box: {shown.said}")
 
 
 def press(session, button):
-    code, said = session.helper("answer_message_box", CAPTION.hex(), str(button), "30000")
-    if code != 0:
-        raise RuntimeError(f"pressing {button}: {said}")
+    pressed = press_button(session, button)
+    if not pressed.done:
+        raise RuntimeError(f"pressing {button!r}: {pressed.said}")
 
 
 def photograph_and_press(session, picture, button):
     wait_for_box(session)
     window = find_box_window(session)
-    session.helper("answer_message_box", CAPTION.hex(), "front", "30000")
+    bring_box_to_front(session)
     time.sleep(0.5)  # the box paints after it is mapped and again once active
     subprocess.run(["import", "-window", window, os.path.join("docs", picture)], env=session.env(), check=True,
                    stdin=subprocess.DEVNULL)
@@ -47,40 +50,33 @@ def photograph_and_press(session, picture, button):
     press(session, button)
 
 
-def expect(said, wanted):
-    if said != wanted:
-        raise RuntimeError(f"the helper said {said!r}, not {wanted!r}")
-
-
 def render(session, exe):
-    expect(session.helper("empty_clipboard"), (0, "emptied"))
+    empty_clipboard(session)
     program = session.start_program(exe)
-    photograph_and_press(session, "box_no_text.png", OK)
+    photograph_and_press(session, "box_no_text.png", Button.OK)
     program.wait(60)
 
-    hello = b"Hello world".hex()
-    expect(session.helper("put_clipboard_text", hello), (0, "placed 12 bytes"))
+    hello = [Block(Format.CF_TEXT, b"Hello world")]
+    place_blocks(session, hello)
     program = session.start_program(exe)
-    photograph_and_press(session, "box_mostly_lowercase.png", YES)
+    photograph_and_press(session, "box_mostly_lowercase.png", Button.YES)
     program.wait(60)
 
     # The write fails when another program takes the clipboard while the question is up and keeps it.
-    expect(session.helper("put_clipboard_text", hello), (0, "placed 12 bytes"))
+    place_blocks(session, hello)
     program = session.start_program(exe)
     wait_for_box(session)
-    hold = session.start_helper("hold_clipboard", "stdin")
-    if hold.stdout.readline() != b"held\n":
-        raise RuntimeError("hold_clipboard did not take the clipboard")
-    press(session, YES)
-    photograph_and_press(session, "box_not_set.png", OK)
+    start_hold(session, "stdin")
+    press(session, Button.YES)
+    photograph_and_press(session, "box_not_set.png", Button.OK)
     program.wait(60)
     session.end_helpers()
 
 
 def main():
-    os.chdir(wine_session.ROOT)
-    paths = wine_session.paths_from_environment()
-    wine_session.ensure_built(paths.build)
+    os.chdir(build_paths.ROOT)
+    paths = build_paths.paths_from_environment()
+    build_paths.ensure_built(paths.build)
     # No window manager: wine draws the frame and caption itself, as Windows does. The prefix is the run command's:
     # the session's lock keeps the two apart.
     with Session(paths.prefix, paths.helpers, window_manager=False, locale="C.UTF-8",

@@ -6,12 +6,13 @@ import argparse
 import os
 import signal
 import sys
-import time
 
-import wine_session
-from wine_session import CAPTION, Session
+import build_paths
+import desktop_clipboard
+from helper_programs import CAPTION, Button, Format, press_button, read_clipboard, show_box
+from wait_until import wait_until
+from wine_session import Session, raise_interrupt
 
-YES, NO, OK = 6, 7, 1
 # What a terminal shows of a large result: the whole text stays on the clipboard, or goes to a redirected output.
 SHOWN_BYTES = 2000
 
@@ -26,7 +27,7 @@ def place_text(session, text, build):
     if session.private:
         session.copy_in_linux(text.encode("utf-8"))
     else:
-        wine_session.hand_to_selection_owner(session.display, text.encode("utf-8"), selection_log(build))
+        desktop_clipboard.hand_to_selection_owner(session.display, text.encode("utf-8"), selection_log(build))
 
 
 def ask(prompt, default, said):
@@ -51,35 +52,29 @@ def answer_boxes(session, program):
     """On a private display nobody sees the boxes: each is printed here and answered here."""
     caption = CAPTION.decode("cp1252")
     while program.poll() is None:
-        code, shown = session.helper("answer_message_box", CAPTION.hex(), "show", "500")
-        if code != 0:
+        shown = show_box(session, 0.5)
+        if not shown.found:
             continue
-        fields = dict(line.split(": ", 1) for line in shown.split("\n") if ": " in line)
-        text = bytes.fromhex(fields.get("text", "")).decode("cp1252", "replace")
-        print(f"\n[{caption}]\n{text}", flush=True)
-        if fields.get("buttons", "").startswith("6:"):
-            button = YES if ask("(y/n) ", "n", "No").lower().startswith("y") else NO
+        print(f"\n[{caption}]\n{shown.text.decode('cp1252', 'replace')}", flush=True)
+        if shown.buttons[:1] and shown.buttons[0][0] == Button.YES:
+            button = Button.YES if ask("(y/n) ", "n", "No").lower().startswith("y") else Button.NO
         else:
             ask("[Enter for OK] ", "", "OK")
-            button = OK
-        session.helper("answer_message_box", CAPTION.hex(), str(button), "30000")
+            button = Button.OK
+        press_button(session, button)
 
 
 def windows_text(session):
     """The clipboard's CF_TEXT block as Windows programs see it, None when it holds none."""
-    return session.read_clipboard()[1]["text"]
+    return read_clipboard(session, only=(Format.CF_TEXT,)).text
 
 
 def wait_for_wine_to_offer(session, owner_before):
     """Wine takes over the X clipboard a moment after a program wrote it, on a thread of its own; until then the
     previous owner still serves the text from before."""
-    deadline = time.monotonic() + 30
-    while wine_session.selection_owner(session.display) in (0, owner_before):
-        if time.monotonic() > deadline:
-            print("run.sh: wine did not offer the program's text to X programs within 30 s; the text shown below may "
-                  "be the one from before", file=sys.stderr, flush=True)
-            return
-        time.sleep(0.05)
+    if not wait_until(lambda: desktop_clipboard.selection_owner(session.display) not in (0, owner_before), 30):
+        print("run.sh: wine did not offer the program's text to X programs within 30 s; the text shown below may "
+              "be the one from before", file=sys.stderr, flush=True)
 
 
 def show_result(result, desktop):
@@ -107,9 +102,9 @@ def run(paths, text):
                   "here.", flush=True)
         if text is not None:
             place_text(session, text, paths.build)
-        owner_before = wine_session.selection_owner(session.display)
+        owner_before = desktop_clipboard.selection_owner(session.display)
         text_before = windows_text(session)
-        if not wine_session.is_64_bit(paths.exe) and wine_session.i386_is_emulated():
+        if not build_paths.is_64_bit(paths.exe) and build_paths.i386_is_emulated():
             print("32-bit wine runs emulated here: about a minute to start.", flush=True)
         program = session.start_program(paths.exe)
         if not desktop:
@@ -122,13 +117,13 @@ def run(paths, text):
         if windows_text(session) != text_before:
             wait_for_wine_to_offer(session, owner_before)
         # What a Linux paste gets now: the program's text, or the one from before when it changed nothing.
-        result = wine_session.read_desktop_clipboard(session.display)
+        result = desktop_clipboard.read_desktop_clipboard(session.display)
     # Wine's processes have ended, and its clipboard with them if it had taken it over. A clipboard manager may have
     # taken the text over; otherwise a selection owner of the desktop's own serves it from now on.
-    if desktop and result is not None and wine_session.selection_owner(desktop) == 0:
-        wine_session.hand_to_selection_owner(desktop, result, selection_log(paths.build))
+    if desktop and result is not None and desktop_clipboard.selection_owner(desktop) == 0:
+        desktop_clipboard.hand_to_selection_owner(desktop, result, selection_log(paths.build))
     if desktop:
-        result = wine_session.read_desktop_clipboard(desktop)
+        result = desktop_clipboard.read_desktop_clipboard(desktop)
     show_result(result, desktop)
     return status
 
@@ -137,11 +132,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("text", nargs="?", help="text to place on the clipboard first, as a Linux application would")
     options = parser.parse_args()
-    paths = wine_session.paths_from_environment()
+    paths = build_paths.paths_from_environment()
     # The build runs before any session; a SIGTERM then ends it as Ctrl-C does.
-    signal.signal(signal.SIGTERM, wine_session.raise_interrupt)
+    signal.signal(signal.SIGTERM, raise_interrupt)
     try:
-        wine_session.ensure_built(paths.build)
+        build_paths.ensure_built(paths.build)
         status = run(paths, options.text)
     except KeyboardInterrupt:
         print("\nInterrupted; every process of the run has ended.", file=sys.stderr)
