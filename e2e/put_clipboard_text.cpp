@@ -1,5 +1,6 @@
 // Places exact CF_TEXT bytes on the clipboard, with or without a terminating zero, alone or beside a format of ours;
-// or, as a Unicode program copies, a text given in UTF-8 as CF_UNICODETEXT, with or without a CF_LOCALE beside it.
+// or, as a Unicode program copies, a text given in UTF-8 (or as UTF-16 bytes, for texts too large to convert on the
+// way) as CF_UNICODETEXT, with or without a CF_LOCALE beside it.
 #include "helper_io.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct Options {
     bool withZero = true;
     bool besideMarker = false;
     bool unicode = false;
+    bool utf8 = false;
     LCID locale = 0;
 };
 
@@ -50,6 +52,8 @@ bool ParseOption(const char* option, Options& options)
     else if (std::strcmp(option, "beside-marker") == 0)
         options.besideMarker = true;
     else if (std::strcmp(option, "unicode") == 0)
+        options.unicode = options.utf8 = true;
+    else if (std::strcmp(option, "utf16") == 0)
         options.unicode = true;
     else if (std::strncmp(option, "locale=", 7) == 0)
         options.locale = static_cast<LCID>(std::strtoul(option + 7, nullptr, 16));
@@ -63,8 +67,9 @@ bool ParseOption(const char* option, Options& options)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: put_clipboard_text HEX|@FILE [no-zero] [beside-marker] [unicode] [locale=HEX]\n"
-                    "  unicode: the bytes are UTF-8, placed as CF_UNICODETEXT\n");
+        std::printf("usage: put_clipboard_text HEX|@FILE [no-zero] [beside-marker] [unicode|utf16] [locale=HEX]\n"
+                    "  unicode: the bytes are UTF-8, placed as CF_UNICODETEXT\n"
+                    "  utf16: the bytes are UTF-16LE, placed as CF_UNICODETEXT as they are\n");
         return 2;
     }
     std::string text;
@@ -74,7 +79,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         if (!ParseOption(argv[i], options))
             return Fail("unknown option");
-    if (options.unicode && !Utf16FromUtf8(std::string(text), text))
+    if (options.utf8 && !Utf16FromUtf8(std::string(text), text))
         return Fail("the text is not UTF-8");
     if (options.withZero)
         text.append(options.unicode ? 2 : 1, '\0');
