@@ -165,11 +165,11 @@ def table_rows(build, measured):
             memory[which] = (f"base {peak / 1024:.0f} MiB" if text["block"] == BASE_TEXT
                              else f"{(peak - base[which]) * 1024 / text['block']:.2f}x block")
         rows[text["form"]].append(f"| {build['name']} | {text['label']} | "
-                    + " | ".join(f"{median[which]:.3f} s ±{spread(seconds[which]):.0%}"
-                                 for which in ("program", "floor"))
-                    + f" | {median['program'] / median['floor']:.2f}x"
-                    + f" | {min(seconds['program']) / min(seconds['floor']):.2f}x"
-                    + f" | {memory['program']} | {memory['floor']} |")
+                                  + " | ".join(f"{median[which]:.3f} s ±{spread(seconds[which]):.0%}"
+                                               for which in ("program", "floor"))
+                                  + f" | {median['program'] / median['floor']:.2f}x"
+                                  + f" | {min(seconds['program']) / min(seconds['floor']):.2f}x"
+                                  + f" | {memory['program']} | {memory['floor']} |")
     return rows
 
 
