@@ -1,6 +1,6 @@
 // The floor of a whole run: the least any program must do to replace the clipboard's text with a text of the same
-// length. It reads CF_TEXT, finds its length, copies it into a new moveable block and places that block. The
-// measurement beside it shows what qUENTAro.exe spends beyond this.
+// length. It reads CF_TEXT (or, given `unicode`, CF_UNICODETEXT), finds its length, copies it into a new moveable
+// block and places that block in the same form. The measurement beside it shows what qUENTAro.exe spends beyond this.
 // Exit code: 0 when the copy was placed, otherwise the number of the step that failed.
 #include <windows.h>
 
@@ -35,35 +35,60 @@ __attribute__((target("sse2"))) SIZE_T TextLengthWithin(const char* bytes, SIZE_
     return at;
 }
 
-// A moveable block holding a copy of the clipboard's text and its terminator, or nullptr.
-HGLOBAL CopyOfText(HGLOBAL received)
+// The same for UTF-16 text, 8 units at a time; a block of odd size has a last byte that is no unit.
+__attribute__((target("sse2"))) SIZE_T WideTextLengthWithin(const WCHAR* units, SIZE_T size)
+{
+    const SIZE_T count = size / 2;
+    SIZE_T at = 0;
+    while (at < count && reinterpret_cast<std::uintptr_t>(units + at) % 16 != 0) {
+        if (units[at] == 0)
+            return at;
+        ++at;
+    }
+    // An odd address never becomes aligned: the loop above then ran to the end. Windows' blocks are 8-byte aligned.
+    const __m128i zero = _mm_setzero_si128();
+    for (; count - at >= 8; at += 8) {
+        const __m128i chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(units + at));
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, zero)));
+        if (zeros != 0)
+            return at + static_cast<SIZE_T>(__builtin_ctz(zeros)) / 2;
+    }
+    while (at < count && units[at] != 0)
+        ++at;
+    return at;
+}
+
+// A moveable block holding a copy of the clipboard's text and its terminator, or nullptr; `unitSize` is 1 for
+// CF_TEXT and 2 for CF_UNICODETEXT.
+HGLOBAL CopyOfText(HGLOBAL received, SIZE_T unitSize)
 {
     const SIZE_T size = GlobalSize(received);
-    const char* bytes = size ? static_cast<const char*>(GlobalLock(received)) : nullptr;
-    if (bytes == nullptr)
+    const void* units = size ? GlobalLock(received) : nullptr;
+    if (units == nullptr)
         return nullptr;
-    const SIZE_T length = TextLengthWithin(bytes, size);
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+    const SIZE_T length = unitSize == 1 ? TextLengthWithin(static_cast<const char*>(units), size)
+                                        : WideTextLengthWithin(static_cast<const WCHAR*>(units), size);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, (length + 1) * unitSize);
     char* target = copy ? static_cast<char*>(GlobalLock(copy)) : nullptr;
     if (target != nullptr) {
-        std::memcpy(target, bytes, length);
-        target[length] = 0;
+        std::memcpy(target, units, length * unitSize);
+        std::memset(target + length * unitSize, 0, unitSize);
         GlobalUnlock(copy);
     }
     GlobalUnlock(received);
     return target ? copy : nullptr;
 }
 
-Failure ReplaceText(HWND owner)
+Failure ReplaceText(HWND owner, UINT format)
 {
     if (!OpenClipboard(owner))
         return notOpened;
-    HGLOBAL received = GetClipboardData(CF_TEXT);
-    HGLOBAL copy = received ? CopyOfText(received) : nullptr;
+    HGLOBAL received = GetClipboardData(format);
+    HGLOBAL copy = received ? CopyOfText(received, format == CF_UNICODETEXT ? 2 : 1) : nullptr;
     Failure result = received == nullptr ? noText : copy == nullptr ? noCopy : placed;
     if (result == placed) {
         EmptyClipboard();
-        if (SetClipboardData(CF_TEXT, copy) == nullptr) {
+        if (SetClipboardData(format, copy) == nullptr) {
             GlobalFree(copy);
             result = notSet;
         }
@@ -74,8 +99,10 @@ Failure ReplaceText(HWND owner)
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
+    // A Unicode text is replaced as UTF-16 alone, the least a program must do when the copying program placed it so.
+    const UINT format = std::strcmp(arguments, "unicode") == 0 ? CF_UNICODETEXT : CF_TEXT;
     // The clipboard needs an owner window: emptied without one, it refuses the new data.
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -86,7 +113,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         CreateWindowA(windowClass.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return noWindow;
-    const Failure result = ReplaceText(window);
+    const Failure result = ReplaceText(window, format);
     DestroyWindow(window);
     return result;
 }

@@ -1,20 +1,22 @@
-// Compares the clipboard's CF_TEXT with the bytes of a file plus a zero, for texts too large to print as hex.
+// Compares the clipboard's CF_TEXT with the bytes of a file plus a zero, for texts too large to print as hex; given
+// `unicode`, its CF_UNICODETEXT with a file of UTF-16LE bytes plus a zero unit.
 #include "helper_io.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::printf("usage: compare_clipboard_text @FILE\n");
+    const bool unicode = argc == 3 && std::strcmp(argv[2], "unicode") == 0;
+    if (argc != 2 && !unicode) {
+        std::printf("usage: compare_clipboard_text @FILE [unicode]\n");
         return 2;
     }
     std::string expected;
     if (!ReadBytesArgument(argv[1], expected))
         return Fail("bad file argument");
-    expected.push_back('\0');
+    expected.append(unicode ? 2 : 1, '\0');
     HWND window = CreateHelperWindow("compare_clipboard_text");
     if (!OpenClipboardPatiently(window))
         return Fail("OpenClipboard");
-    HANDLE block = GetClipboardData(CF_TEXT);
+    HANDLE block = GetClipboardData(unicode ? CF_UNICODETEXT : CF_TEXT);
     if (!block) {
         CloseClipboard();
         std::printf("no text\n");

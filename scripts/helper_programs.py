@@ -227,10 +227,12 @@ def read_clipboard(session: Session, only: Sequence[ClipboardFormat] = (), timeo
     return Clipboard(sequence=int(lines[0][len("sequence: "):]), formats=formats, blocks=blocks)
 
 
-def compare_clipboard_text(session: Session, path: str, timeout: float = 60) -> str:
-    """Compares the CF_TEXT block with a file's bytes and a zero in Wine, for texts too large to read back: what
-    compare_clipboard_text says ("same N bytes", or where they differ)."""
-    code, said = session.helper("compare_clipboard_text", helper_file_argument(path), timeout=timeout)
+def compare_clipboard_text(session: Session, path: str, unicode: bool = False, timeout: float = 60) -> str:
+    """Compares the CF_TEXT block (with `unicode`, the CF_UNICODETEXT block) with a file's bytes and a zero (unit) in
+    Wine, for texts too large to read back: what compare_clipboard_text says ("same N bytes", or where they
+    differ)."""
+    options = ["unicode"] if unicode else []
+    code, said = session.helper("compare_clipboard_text", helper_file_argument(path), *options, timeout=timeout)
     if code != 0:
         raise HelperFailed(f"compare_clipboard_text failed with exit code {code}: {said}")
     return said
