@@ -124,7 +124,7 @@ def html_failures(before: bytes, after: bytes, text: str) -> list[str]:
         failures.append(f"HTML: the fragment's offsets no longer point at its comments: {after!r}")
     for kind, pattern in (("tags", TAG), ("references", REFERENCE)):
         if pattern.findall(after) != pattern.findall(before):
-            failures.append(f"HTML {kind}: {pattern.findall(after)} became {pattern.findall(before)}")
+            failures.append(f"HTML {kind}: {pattern.findall(before)} became {pattern.findall(after)}")
     style = re.compile(rb"<style>.*?</style>", re.S)
     if style.findall(after) != style.findall(before):
         failures.append(f"HTML style: {style.findall(after)}")
