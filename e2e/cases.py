@@ -25,7 +25,7 @@ OK, YES, NO = Button.OK, Button.YES, Button.NO
 # CF_DIB, ...), differently from version to version: the cases look at what a program placed itself.
 CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT = Format.CF_TEXT, Format.CF_OEMTEXT, Format.CF_UNICODETEXT
 CF_LOCALE, CF_DIB = Format.CF_LOCALE, Format.CF_DIB
-HTML, MARKER = Registered.HTML, Registered.MARKER
+HTML, RTF, MARKER = Registered.HTML, Registered.RTF, Registered.MARKER
 # What try_open_clipboard says while a box is up.
 FREE = "opened"
 HELD = "busy, held by window of class 'hold_clipboard'"
@@ -175,6 +175,9 @@ SJIS_FULLWIDTH_B = "Ｂ".encode("cp932")  # 82 61: a trail byte in the lowercase
 # The same text in code page 1252, OEM code page 437 and Unicode: the ü, ß and Ä are different bytes in the two
 # code pages, and none is an ASCII letter, so the inverted text is the same whichever form the program reads.
 GREETING, GREETING_INVERTED = "Grüße ÄÖ tHE qUICK", "gRüßE ÄÖ The Quick"
+BOXED, BOXED_INVERTED = "╔═╗ tEXT │ cAFÉ ╚═╝", "╔═╗ Text │ CafÉ ╚═╝"
+RTF_BLOCK = Block(Registered.RTF, rb"{\rtf1\ansi{\fonttbl{\f0 Times New Roman;}}\f0 tHE \b qUICK\b0\par}")
+RTF_INVERTED = Block(Registered.RTF, rb"{\rtf1\ansi{\fonttbl{\f0 Times New Roman;}}\f0 The \b Quick\b0\par}")
 
 CASES = [
     Case(name="typical text", put=(text(b"tHE qUICK bROWN fOX"),), after=text_after(b"The Quick Brown Fox"),
@@ -273,11 +276,56 @@ CASES = [
          put=(oem(GREETING.encode("cp437")), text(GREETING.encode("cp1252")), unicode(GREETING), html(GREETING)),
          after=text_after(GREETING_INVERTED.encode("cp1252")),
          expect=(block_is(CF_OEMTEXT, text_after(GREETING_INVERTED.encode("cp437"))),
-                 block_is(CF_UNICODETEXT, unicode_after(GREETING_INVERTED)), gone(HTML)),
+                 block_is(CF_UNICODETEXT, unicode_after(GREETING_INVERTED)),
+                 block_is(HTML, html(GREETING_INVERTED).placed)),
          desktop_after=GREETING_INVERTED),
     # Answered No, the program writes nothing: every format stays as it was, the page included, and no program has
     # placed anything since.
     Case(name="answered No, every format stays as it was",
          put=(text(b"Hello world"), unicode("Hello world"), html("Hello <b>world</b>")), boxes=(question(NO),),
          after=text_after(b"Hello world"), expect=(nothing_changed(),)),
+    # The form placed first holds what the user copied. A program that placed ANSI text first and a Unicode text
+    # with more in it beside: the Unicode text is the text, and goes back as Unicode.
+    Case(name="ANSI placed first, a richer Unicode text beside", put=(text(b"?? tEXT"), unicode("日本 tEXT")),
+         after=text_after(b"?? Text"),
+         expect=(listed_first(CF_UNICODETEXT), block_is(CF_UNICODETEXT, unicode_after("日本 Text")),
+                 locale_is(0x0409)),
+         desktop_after="日本 Text"),
+    # A ported program's UTF-8 bytes in its ANSI text are not the text: the Unicode text placed first is.
+    Case(name="Unicode placed first, UTF-8 bytes in its ANSI text",
+         put=(unicode("Straße tEXT"), text("Straße tEXT".encode("utf-8"))),
+         after=text_after("sTRAßE Text".encode("cp1252")),
+         expect=(listed_first(CF_UNICODETEXT), block_is(CF_UNICODETEXT, unicode_after("sTRAßE Text"))),
+         desktop_after="sTRAßE Text"),
+    # A console program's OEM text keeps its box drawing, which the ANSI code page has only look-alikes for; the
+    # OEM code page is the locale's: 437 for 0x0409, 850 for 0x0407.
+    Case(name="OEM text of a console program", put=(oem(BOXED.encode("cp437")),),
+         after=text_after("+-+ Text ¦ CafÉ +-+".encode("cp1252")),
+         expect=(listed_first(CF_OEMTEXT), block_is(CF_OEMTEXT, text_after(BOXED_INVERTED.encode("cp437"))),
+                 block_is(CF_UNICODETEXT, unicode_after(BOXED_INVERTED)), locale_is(0x0409)),
+         desktop_after=BOXED_INVERTED),
+    Case(name="OEM text with a German locale", put=(oem(BOXED.encode("cp850")), locale(0x0407)),
+         after=text_after("+-+ Text ¦ CafÉ +-+".encode("cp1252")),
+         expect=(listed_first(CF_OEMTEXT), block_is(CF_OEMTEXT, text_after(BOXED_INVERTED.encode("cp850"))),
+                 locale_is(0x0407)),
+         desktop_after=BOXED_INVERTED),
+    # Nothing to invert: the program writes nothing, so the copying program's other formats stay and clipboard
+    # histories see no new copy.
+    Case(name="nothing to invert beside a format of the copying program",
+         put=(text(b"12345 + 67890 = 80235"), MARKER_BLOCK), after=text_after(b"12345 + 67890 = 80235"),
+         expect=(nothing_changed(),)),
+    Case(name="Unicode text with nothing to invert", put=(unicode("2026-12-12 · 日本 · 😀"), MARKER_BLOCK),
+         after=text_after("2026-12-12 · ?? · ??".encode("cp1252")), expect=(nothing_changed(),)),
+    # A page and a document as Windows programs place them beside their text: the shown text is inverted as the
+    # plain text is; the header's offsets, the link, the font name and the markup stay.
+    Case(name="HTML and RTF beside the text",
+         put=(html('<b>tHE</b> &amp; <a href="http://Example.COM/Path">qUICK</a>'), RTF_BLOCK,
+              unicode("tHE & qUICK")),
+         after=text_after(b"The & Quick"),
+         expect=(block_is(HTML, html('<b>The</b> &amp; <a href="http://Example.COM/Path">Quick</a>').placed),
+                 block_is(RTF, RTF_INVERTED.placed), block_is(CF_UNICODETEXT, unicode_after("The & Quick")))),
+    # A block that cannot be followed with certainty is dropped, never left stale beside the inverted text.
+    Case(name="HTML whose offsets point past its block",
+         put=(text(b"tHE qUICK"), Block(HTML, b"Version:0.9\r\nStartHTML:0000009999\r\n<b>tHE qUICK</b>")),
+         after=text_after(b"The Quick"), expect=(gone(HTML),)),
 ]
