@@ -13,15 +13,18 @@ import re
 import string
 import subprocess
 from dataclasses import dataclass
-from typing import Any, Mapping
+from typing import Any
 
 ASCII_SWAP = str.maketrans(string.ascii_letters, string.ascii_letters.swapcase())
 # Inline nodes whose content pandoc takes from attributes: compared whole.
 UNCHANGED_NODES = {"Image", "RawInline", "RawBlock", "Math"}
 # Nodes whose last element is their shown text; what comes before it (Attr) is unchanged.
 CODE_NODES = {"Code", "CodeBlock"}
-# Nodes that separate words where a plain text has a space, a tab or a line break.
+# Nodes that separate words where a plain text has a space, a tab or a line break; blocks (paragraphs, list items'
+# and cells' content) are words apart.
 BREAKS = {"Space", "SoftBreak", "LineBreak"}
+BLOCK_NODES = {"Plain", "Para", "Header", "BlockQuote", "BulletList", "OrderedList", "Table", "Div", "LineBlock",
+               "DefinitionList", "HorizontalRule"}
 
 
 def swap_ascii(text: str) -> str:
@@ -95,11 +98,8 @@ def shown_words(tree: Any) -> str:
     return words("".join(pieces))
 
 
-BLOCK_NODES = {"Plain", "Para", "Header", "BlockQuote", "BulletList", "OrderedList", "Table", "Div", "LineBlock",
-               "DefinitionList", "HorizontalRule"}
-
-
 def words(text: str) -> str:
+    """The text's words, single spaces apart."""
     return " ".join(text.split())
 
 

@@ -11,10 +11,10 @@ from helper_programs import Block, Format, Registered, place_blocks, read_clipbo
 from wait_until import wait_until
 from wine_session import wine_exceptions
 
-from cases import unicode, unicode_after
+from cases import NOT_SET_FREE_BOX, YES, question, unicode, unicode_after
 from rich_text_trees import (cf_html, only_letters_swapped, pandoc_body, rich_differences, shown_words, swap_ascii,
                              tree_differences, words)
-from test_program import end_program, start_timeout, wait_for_exit
+from test_program import check_box, end_program, press, start_timeout, wait_for_exit
 from wordpad import close_wordpad, open_in_wordpad, press_keys
 
 BUILDS = ("pe32", "twin")
@@ -221,6 +221,64 @@ def test_linux_copy(session, programs, program, tmp_path):
     failures += [f"text/rtf: {line}" for line in rich_differences(DOCUMENT, pasted_rtf, "rtf")]
     assert failures == [], "what a Linux application pastes"
     assert read_desktop_target(session.display, None) == swap_ascii(LINUX_TEXT).encode(), "a Linux paste of the text"
+
+
+# A page in everyday writing, mostly lowercase: the program asks before it inverts.
+EVERYDAY_TEXT = "Read the Guide first"
+EVERYDAY_HTML = browser_html("<html><body>", '<p>Read the <a href="HTTPS://Example.ORG/Guide">Guide</a> first</p>',
+                             "</body></html>", SOURCE_URL)
+EVERYDAY = (unicode(EVERYDAY_TEXT), Block(HTML, EVERYDAY_HTML),
+            Block(RTF, rb"{\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Read the \b Guide\b0  first\par}"))
+
+
+@pytest.mark.parametrize("program", BUILDS)
+def test_answered_yes(session, programs, program, tmp_path):
+    """Asked about a mostly lowercase text and answered Yes, the program inverts its page and document with it."""
+    place_blocks(session, EVERYDAY)
+    before = read_clipboard(session, only=(HTML, RTF))
+    exceptions = str(tmp_path / "exceptions.log")
+    running = session.start_program(programs[program], exception_log=exceptions)
+    try:
+        check_box(session, question(YES), start_timeout(program))
+        press(session, YES)
+        wait_for_exit(session, running, 30)
+    finally:
+        end_program(session, running)
+    assert wine_exceptions(exceptions) == [], "exceptions the program raised"
+    after = read_clipboard(session, only=(Format.CF_UNICODETEXT, HTML, RTF))
+    assert after.block(Format.CF_UNICODETEXT) == unicode_after(swap_ascii(EVERYDAY_TEXT)), "the Unicode text"
+    failures = (html_failures(before.block(HTML), after.block(HTML), EVERYDAY_TEXT)
+                + rtf_failures(before.block(RTF), after.block(RTF), EVERYDAY_TEXT))
+    assert failures == [], "the formatted forms after the run"
+
+
+@pytest.mark.parametrize("program", BUILDS)
+def test_copied_in_linux_while_asking(session, programs, program, tmp_path):
+    """A Windows program's text, page and document, mostly lowercase: while the program asks, a Linux program copies
+    text, HTML and RTF. Answered Yes, the program writes nothing and says so: Windows programs and a Linux paste get
+    the newer copy in every form, not inverted, and nothing of the older one."""
+    place_blocks(session, EVERYDAY)
+    exceptions = str(tmp_path / "exceptions.log")
+    running = session.start_program(programs[program], exception_log=exceptions)
+    try:
+        check_box(session, question(YES), start_timeout(program))
+        session.offer_in_linux(LINUX_OFFERS)
+        older = (None, EVERYDAY_TEXT.encode() + b"\0")
+        if not wait_until(lambda: read_clipboard(session, only=(Format.CF_TEXT,)).text not in older, 30, 0.2):
+            pytest.fail("wine never saw the Linux program's copy")
+        press(session, YES)
+        check_box(session, NOT_SET_FREE_BOX, 30)
+        press(session, NOT_SET_FREE_BOX.answer)
+        wait_for_exit(session, running, 30)
+    finally:
+        end_program(session, running)
+    assert wine_exceptions(exceptions) == [], "exceptions the program raised"
+    after = read_clipboard(session, only=(HTML, RTF))
+    assert cf_html(after.block(HTML)).fragment.startswith(LINUX_PAGE), "the HTML Windows programs see"
+    assert after.block(RTF) == DOCUMENT, "the RTF Windows programs see"
+    assert read_desktop_target(session.display, "text/html") == LINUX_PAGE, "a Linux paste of text/html"
+    assert read_desktop_target(session.display, "text/rtf") == DOCUMENT, "a Linux paste of text/rtf"
+    assert read_desktop_target(session.display, None) == LINUX_TEXT.encode(), "a Linux paste of the text"
 
 
 # A small WordPad document: a bold word and an italic one, and the rest plain.

@@ -4,8 +4,10 @@ takes the selection or it is ended. xclip offers one target at a time; this offe
 
     DISPLAY=:1 python3 offer_x_targets.py UTF8_STRING text.bin text/html page.bin text/rtf doc.rtf
 
-It prints "offering" once it owns the selection, and ends when another program copies."""
+It prints "offering" once it owns the selection, and ends when another program copies or its standard input
+closes, as the suite's helpers do."""
 
+import select
 import sys
 
 from Xlib import X, Xatom
@@ -53,11 +55,15 @@ def main(arguments):
         raise SystemExit("offer_x_targets: could not take the clipboard")
     print("offering", flush=True)
     while True:
-        happened = connection.next_event()
-        if happened.type == X.SelectionClear:
+        while connection.pending_events():
+            happened = connection.next_event()
+            if happened.type == X.SelectionClear:
+                return 0
+            if happened.type == X.SelectionRequest:
+                answer(connection, happened, offers, targets)
+        ready, _, _ = select.select([connection, sys.stdin], [], [])
+        if sys.stdin in ready and not sys.stdin.buffer.read1(4096):
             return 0
-        if happened.type == X.SelectionRequest:
-            answer(connection, happened, offers, targets)
 
 
 if __name__ == "__main__":

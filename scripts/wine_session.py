@@ -308,7 +308,8 @@ class Session:
     def offer_in_linux(self, offers: Mapping[str, bytes]) -> subprocess.Popen:
         """Places one thing in several X targets at once (target name: bytes), as a Linux browser or word processor
         copies: a helper of this session owns the X clipboard and serves every target until another program, Wine
-        included, takes it over; stop() ends it. Returns once it owns the clipboard."""
+        included, takes it over, or until its stdin closes (end_helpers, stop()). Returns once it owns the
+        clipboard."""
         folder = os.path.join(self.workdir, "offered")
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
@@ -318,7 +319,8 @@ class Session:
             with open(files[target], "wb") as file:
                 file.write(data)
         before = selection_owner(self.display)
-        offering = self.spawn(offer_targets_command(sys.executable, files), stdout=subprocess.PIPE)
+        offering = self.spawn(offer_targets_command(sys.executable, files), stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE)
         assert offering.stdout
         if offering.stdout.readline() != b"offering\n":
             raise RuntimeError("offer_x_targets could not take the clipboard: " + self.errors())
