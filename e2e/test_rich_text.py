@@ -18,6 +18,8 @@ from test_program import check_box, end_program, press, start_timeout, wait_for_
 from wordpad import close_wordpad, open_in_wordpad, press_keys
 
 BUILDS = ("pe32", "twin")
+# Each test that takes a build starts it; where 32-bit wine is emulated the PE32 runs them only with --full.
+pytestmark = pytest.mark.starts_program
 HTML, RTF = Registered.HTML, Registered.RTF
 
 # A browser's copy of part of a page: a style sheet in the head, a heading with an id, a link whose URL and title
