@@ -4,6 +4,7 @@ into Wine's WordPad. Each is read with pandoc before and after the run (rich_tex
 text), and checked byte for byte where nothing may change."""
 
 import re
+import time
 
 import pytest
 from desktop_clipboard import read_desktop_target
@@ -90,6 +91,13 @@ def run_program(session, programs, program, tmp_path):
     assert wine_exceptions(exceptions) == [], "exceptions the program raised"
 
 
+def up_to_zero(block):
+    """A block up to its first zero, as a program that reads it as text sees it (None stays None). The program copies
+    a formatted form that far and places it with one zero after it, whatever the block held after that: a Linux
+    program's text/rtf has no zero, WordPad's RTF has two."""
+    return None if block is None else block.split(b"\0", 1)[0]
+
+
 def lists(session, *formats):
     """Whether the clipboard lists every one of the formats, asking Wine to render none but the text."""
     listed = read_clipboard(session, only=(Format.CF_TEXT,)).formats
@@ -114,6 +122,8 @@ def rtf_group(block: bytes, opening: bytes) -> bytes:
 def html_failures(before: bytes, after: bytes, text: str) -> list[str]:
     """What is wrong with an "HTML Format" block after the run: anything but the letters of its shown text changed,
     the header or its offsets moved, or pandoc reads another page or fragment than the inverted one."""
+    if after is None:
+        return ["HTML: gone"]
     failures = [f"HTML: {line}" for line in only_letters_swapped(before, after)]
     if failures:
         return failures
@@ -141,6 +151,8 @@ def html_failures(before: bytes, after: bytes, text: str) -> list[str]:
 def rtf_failures(before: bytes, after: bytes, text: str) -> list[str]:
     """What is wrong with a "Rich Text Format" block after the run: anything but the letters of its shown text
     changed, a group that shows nothing changed, or pandoc reads another document than the inverted one."""
+    if after is None:
+        return ["RTF: gone"]
     failures = [f"RTF: {line}" for line in only_letters_swapped(before, after)]
     if failures:
         return failures
@@ -209,7 +221,7 @@ def test_linux_copy(session, programs, program, tmp_path):
     run_program(session, programs, program, tmp_path)
     after = read_clipboard(session, only=(Format.CF_UNICODETEXT, HTML, RTF))
     failures = (html_failures(before.block(HTML), after.block(HTML), PAGE_TEXT)
-                + rtf_failures(before.block(RTF).rstrip(b"\0"), after.block(RTF).rstrip(b"\0"), DOCUMENT_TEXT))
+                + rtf_failures(up_to_zero(before.block(RTF)), up_to_zero(after.block(RTF)), DOCUMENT_TEXT))
     assert failures == [], "the formatted forms Windows programs see after the run"
     pasted_html = read_desktop_target(session.display, "text/html")
     pasted_rtf = read_desktop_target(session.display, "text/rtf")
@@ -218,8 +230,8 @@ def test_linux_copy(session, programs, program, tmp_path):
     failures = [f"text/html: {line}" for line in only_letters_swapped(cf_html(before.block(HTML)).fragment,
                                                                      pasted_html)]
     failures += [f"text/html: {line}" for line in rich_differences(LINUX_PAGE, pasted_html, "html")]
-    # The program places its RTF with a zero after it, which Wine hands on; the offered RTF had none.
-    failures += [f"text/rtf: {line}" for line in only_letters_swapped(DOCUMENT, pasted_rtf.rstrip(b"\0"))]
+    # The program places its RTF with a zero after it, which Wine hands on: the offered RTF had none.
+    failures += [f"text/rtf: {line}" for line in only_letters_swapped(DOCUMENT + b"\0", pasted_rtf)]
     failures += [f"text/rtf: {line}" for line in rich_differences(DOCUMENT, pasted_rtf, "rtf")]
     assert failures == [], "what a Linux application pastes"
     assert read_desktop_target(session.display, None) == swap_ascii(LINUX_TEXT).encode(), "a Linux paste of the text"
@@ -283,6 +295,13 @@ def test_copied_in_linux_while_asking(session, programs, program, tmp_path):
     assert read_desktop_target(session.display, None) == LINUX_TEXT.encode(), "a Linux paste of the text"
 
 
+def saved_whole(path, before):
+    """Whether the file holds other bytes than `before`, and the same ones a moment later: WordPad has saved it."""
+    first = path.read_bytes()
+    time.sleep(0.2)
+    return first != before and path.read_bytes() == first
+
+
 # A small WordPad document: a bold word and an italic one, and the rest plain.
 WORDPAD_DOCUMENT = (rb"{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}}\f0\fs24 tHE \b bOLD wORD\b0  aND "
                     rb"\i iTALIC wORD\i0  sTAY hERE.\par}" b"\r\n")
@@ -301,10 +320,10 @@ def test_wordpad_round_trip(session, programs, program, tmp_path):
             pytest.fail(f"WordPad placed no RTF: {read_clipboard(session).formats}")
         copied = read_clipboard(session, only=(RTF,)).block(RTF)
         run_program(session, programs, program, tmp_path)
-        assert rtf_failures(copied.rstrip(b"\0"), read_clipboard(session, only=(RTF,)).block(RTF).rstrip(b"\0"),
+        assert rtf_failures(up_to_zero(copied), up_to_zero(read_clipboard(session, only=(RTF,)).block(RTF)),
                             "tHE bOLD wORD aND iTALIC wORD sTAY hERE.") == [], "the RTF WordPad's copy became"
         press_keys(session, window, "ctrl+a", "ctrl+v", "ctrl+s")
-        if not wait_until(lambda: path.read_bytes() != WORDPAD_DOCUMENT, 30, 0.2):
+        if not wait_until(lambda: saved_whole(path, WORDPAD_DOCUMENT), 30, 0.2):
             pytest.fail(f"WordPad did not save {path}")
     finally:
         close_wordpad(session, wordpad, window)
