@@ -105,18 +105,22 @@ def lists(session, *formats):
 
 
 def rtf_group(block: bytes, opening: bytes) -> bytes:
-    """The group that starts with `opening`, up to its closing brace; escaped braces are not groups."""
-    start = block.index(opening)
+    """The group that starts with `opening`, up to its closing brace (to the block's end when it has none; empty
+    when there is no such group); escaped braces are not groups."""
+    start = block.find(opening)
+    if start < 0:
+        return b""
     depth = 0
     at = start
-    while True:
+    while at < len(block):
         if block[at:at + 1] == b"\\":
             at += 2
             continue
         depth += {b"{": 1, b"}": -1}.get(block[at:at + 1], 0)
         at += 1
         if depth == 0:
-            return block[start:at]
+            break
+    return block[start:at]
 
 
 def html_failures(before: bytes, after: bytes, text: str) -> list[str]:
