@@ -76,6 +76,11 @@ def runs_the_pe32(item):
     return callspec is not None and callspec.params.get("program") == "pe32"
 
 
+def starts_the_program(item):
+    """A case of the table, or another test that starts the program (the starts_program marker)."""
+    return "case" in item.fixturenames or item.get_closest_marker("starts_program") is not None
+
+
 def pytest_collection_modifyitems(config, items):
     """Where 32-bit wine is emulated, the PE32 runs only the smoke cases (--full runs them all) and the slow tests
     do not run. The tests of one code page come together, so that the wineserver restarts in another locale only
@@ -84,7 +89,7 @@ def pytest_collection_modifyitems(config, items):
         for item in items:
             if item.get_closest_marker("slow"):
                 item.add_marker(pytest.mark.skip(reason="32-bit is emulated here"))
-            elif (pe32_runs_smoke_subset(config) and runs_the_pe32(item) and "case" in item.fixturenames
+            elif (pe32_runs_smoke_subset(config) and runs_the_pe32(item) and starts_the_program(item)
                   and not item.get_closest_marker("smoke")):
                 item.add_marker(pytest.mark.skip(reason="32-bit is emulated here: the PE32 runs the smoke cases "
                                                         "(--full runs them all)"))

@@ -4,7 +4,7 @@ Linux application copies and pastes it (xclip)."""
 import ctypes
 import os
 import subprocess
-from typing import IO, Callable, Optional, Union
+from typing import IO, Callable, Mapping, Optional, Union
 
 from wait_until import wait_until
 
@@ -61,8 +61,16 @@ def selection_owner(display: str) -> int:
 
 def read_desktop_clipboard(display: str) -> Optional[bytes]:
     """The clipboard's text as a Linux application pastes it (UTF-8), or None when it holds no text."""
+    return read_desktop_target(display, None)
+
+
+def read_desktop_target(display: str, target: Optional[str]) -> Optional[bytes]:
+    """The clipboard's bytes in one X target (text/html, text/rtf, ...; None: xclip's text) as a Linux application
+    pastes them, or None when the clipboard does not offer it."""
+    chosen = ["-t", target] if target else []
     try:
-        done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=dict(os.environ, DISPLAY=display),
+        done = subprocess.run(["xclip", "-o", "-selection", "clipboard", *chosen],
+                              env=dict(os.environ, DISPLAY=display),
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=30)
     except subprocess.TimeoutExpired:
@@ -88,6 +96,13 @@ def hand_to_selection_owner(display: str, text: bytes, log_path: str) -> None:
             raise RuntimeError(f"xclip could not take the clipboard: {log.read().decode('utf-8', 'replace')}")
     # The background half takes the selection a moment after the foreground half returns.
     wait_for_new_selection_owner(display, before)
+
+
+def offer_targets_command(python: str, files: Mapping[str, str]) -> list[str]:
+    """The command of a Linux application that copies one thing in several X targets at once: each target and the
+    file that holds its bytes (offer_x_targets.py)."""
+    helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "offer_x_targets.py")
+    return [python, "-B", helper, *(word for target, path in files.items() for word in (target, path))]
 
 
 def wait_for_new_selection_owner(display: str, before: int, timeout: float = 5) -> None:

@@ -4,9 +4,11 @@
 set -euo pipefail
 
 # git: the test command's style check lists the tracked sources. libclang-rt-14-dev: the sanitizer and fuzzer
-# runtimes, which clang only recommends. python3-pytest and python3-pefile: the Windows tree's tests.
+# runtimes, which clang only recommends. python3-pytest and python3-pefile: the Windows tree's tests. pandoc reads the
+# HTML and RTF the end-to-end suite checks; python3-xlib lets it offer several X targets at once, as a Linux program
+# copies.
 packages=(cmake ninja-build clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev git python3
-          python3-pytest python3-pefile xxd file time
+          python3-pytest python3-pefile python3-xlib pandoc xxd file time
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick matchbox-window-manager locales)
 loader=/lib/ld-linux.so.2  # the i386 loader; wine32:i386 brings it

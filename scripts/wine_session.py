@@ -10,12 +10,14 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import time
 from types import FrameType
-from typing import IO, Callable, Optional, Union
+from typing import IO, Callable, Mapping, Optional, Union
 
 from build_paths import find_wine64, is_64_bit
-from desktop_clipboard import check_display, selection_owner, start_xvfb, wait_for_new_selection_owner
+from desktop_clipboard import (check_display, offer_targets_command, selection_owner, start_xvfb,
+                               wait_for_new_selection_owner)
 
 READY_MARK = ".quentaro-ready"
 MAKING_MARK = ".quentaro-making"
@@ -302,6 +304,28 @@ class Session:
         xclip.stdin = None
         wait_for_new_selection_owner(self.display, before)
         return xclip
+
+    def offer_in_linux(self, offers: Mapping[str, bytes]) -> subprocess.Popen:
+        """Places one thing in several X targets at once (target name: bytes), as a Linux browser or word processor
+        copies: a helper of this session owns the X clipboard and serves every target until another program, Wine
+        included, takes it over, or until its stdin closes (end_helpers, stop()). Returns once it owns the
+        clipboard."""
+        folder = os.path.join(self.workdir, "offered")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        files = {}
+        for number, (target, data) in enumerate(offers.items()):
+            files[target] = os.path.join(folder, f"{number}.bin")
+            with open(files[target], "wb") as file:
+                file.write(data)
+        before = selection_owner(self.display)
+        offering = self.spawn(offer_targets_command(sys.executable, files), stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE)
+        assert offering.stdout
+        if offering.stdout.readline() != b"offering\n":
+            raise RuntimeError("offer_x_targets could not take the clipboard: " + self.errors())
+        wait_for_new_selection_owner(self.display, before)
+        return offering
 
     def errors(self) -> str:
         assert self.log
