@@ -15,23 +15,21 @@ namespace {
 const char* const formNames[2] = {"HTML Format", "Rich Text Format"};
 constexpr int notListed = -1;
 
-// A form is copied only when the text is: up to its first zero, or all of its block when it has none, and no
-// longer than a signed 32-bit length.
+// The whole block is copied, byte for byte, whatever follows the form's text: a Linux program's RTF has no zero
+// after it, WordPad's has two, and a paste must get back what was copied. A block larger than a signed 32-bit
+// length is not copied.
 bool CopyForm(RichBlock& form)
 {
     HANDLE offered = GetClipboardData(form.format);
     const SIZE_T size = offered ? GlobalSize(offered) : 0;
-    const char* bytes = size ? static_cast<const char*>(GlobalLock(offered)) : nullptr;
+    const char* bytes = size && size <= 0x7FFFFFFF ? static_cast<const char*>(GlobalLock(offered)) : nullptr;
     if (bytes == nullptr)
         return false;
-    const std::int32_t limit = static_cast<std::int32_t>(size < 0x7FFFFFFF ? size : 0x7FFFFFFF);
-    form.length = MeasureText(bytes, limit).length;
-    const bool whole = form.length < limit || size <= 0x7FFFFFFF;
-    form.block = whole ? GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(form.length) + 1) : nullptr;
+    form.length = MeasureText(bytes, static_cast<std::int32_t>(size)).length;
+    form.block = GlobalAlloc(GMEM_MOVEABLE, size);
     char* copy = form.block ? static_cast<char*>(GlobalLock(form.block)) : nullptr;
     if (copy != nullptr) {
-        std::memcpy(copy, bytes, static_cast<std::size_t>(form.length));
-        copy[form.length] = 0;
+        std::memcpy(copy, bytes, size);
         GlobalUnlock(form.block);
     } else if (form.block != nullptr) {
         GlobalFree(form.block);

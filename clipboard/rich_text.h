@@ -10,8 +10,10 @@
 struct RichBlock {
     // The registered format ("HTML Format" or "Rich Text Format").
     UINT format;
-    // Moveable, holding `length` bytes and a zero; null when the clipboard has no such form, or it was dropped.
+    // Moveable, a byte for byte copy of the clipboard's block; null when the clipboard has no such form, or it was
+    // dropped.
     HGLOBAL block;
+    // The form's text: the bytes before the block's first zero, or all of them when it has none.
     std::int32_t length;
     // Where the copying program placed it among the formats, so that it goes back in the same order.
     int listedAt;

@@ -92,9 +92,7 @@ def run_program(session, programs, program, tmp_path):
 
 
 def up_to_zero(block):
-    """A block up to its first zero, as a program that reads it as text sees it (None stays None). The program copies
-    a formatted form that far and places it with one zero after it, whatever the block held after that: a Linux
-    program's text/rtf has no zero, WordPad's RTF has two."""
+    """A block up to its first zero, as a program that reads it as text sees it (None stays None)."""
     return None if block is None else block.split(b"\0", 1)[0]
 
 
@@ -234,8 +232,8 @@ def test_linux_copy(session, programs, program, tmp_path):
     failures = [f"text/html: {line}" for line in only_letters_swapped(cf_html(before.block(HTML)).fragment,
                                                                      pasted_html)]
     failures += [f"text/html: {line}" for line in rich_differences(LINUX_PAGE, pasted_html, "html")]
-    # The program places its RTF with a zero after it, which Wine hands on: the offered RTF had none.
-    failures += [f"text/rtf: {line}" for line in only_letters_swapped(DOCUMENT + b"\0", pasted_rtf)]
+    # The program places its RTF byte for byte as the clipboard held it: without a zero, as it was offered.
+    failures += [f"text/rtf: {line}" for line in only_letters_swapped(DOCUMENT, pasted_rtf)]
     failures += [f"text/rtf: {line}" for line in rich_differences(DOCUMENT, pasted_rtf, "rtf")]
     assert failures == [], "what a Linux application pastes"
     assert read_desktop_target(session.display, None) == swap_ascii(LINUX_TEXT).encode(), "a Linux paste of the text"

@@ -703,10 +703,15 @@ TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
          .placed = {{html, page + '\0'}, {rtf, rich + '\0'}, {CF_UNICODETEXT, WideBlock(u"tHE & qUICK")}},
          .formats = {html, rtf, CF_UNICODETEXT, CF_LOCALE},
          .blocks = {pageInverted + '\0', richInverted + '\0', WideBlock(u"The & Quick")}},
+        // Byte for byte as the clipboard held it: no zero added, and what follows the first zero kept.
         {.name = "RTF placed after the text, without a zero",
          .placed = {{CF_TEXT, std::string("tHE qUICK\0", 10)}, {rtf, rich}},
          .formats = {CF_TEXT, CF_LOCALE, rtf},
-         .blocks = {std::string("The Quick\0", 10), richInverted + '\0'}},
+         .blocks = {std::string("The Quick\0", 10), richInverted}},
+        {.name = "RTF with bytes after its zero",
+         .placed = {{CF_TEXT, std::string("tHE\0", 4)}, {rtf, rich + std::string("\0xY", 3)}},
+         .formats = {CF_TEXT, CF_LOCALE, rtf},
+         .blocks = {std::string("The\0", 4), richInverted + std::string("\0xY", 3)}},
         {.name = "HTML whose offsets point past its block",
          .placed = {{html, broken + '\0'}, {CF_UNICODETEXT, WideBlock(u"tHE")}},
          .formats = {CF_UNICODETEXT, CF_LOCALE},
@@ -715,7 +720,7 @@ TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
          .placed = {{CF_UNICODETEXT, WideBlock(u"the quick")}, {rtf, R"({\rtf1 the quick})"}},
          .answers = {IDYES},
          .formats = {CF_UNICODETEXT, CF_LOCALE, rtf},
-         .blocks = {WideBlock(u"THE QUICK"), std::string(R"({\rtf1 THE QUICK})") + '\0'}},
+         .blocks = {WideBlock(u"THE QUICK"), R"({\rtf1 THE QUICK})"}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
