@@ -6,9 +6,7 @@
 
 #include <emmintrin.h>
 
-#if defined(__i386__)
 #include <cpuid.h>
-#endif
 
 #include "core/byte_rule.h"
 
@@ -20,9 +18,11 @@
 #if defined(__i386__)
 #define SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
 #define SSE2_INLINE INLINE __attribute__((target("sse2")))
+#define POPCNT_FUNCTION __attribute__((target("sse2,popcnt"), force_align_arg_pointer))
 #else
 #define SSE2_FUNCTION
 #define SSE2_INLINE INLINE
+#define POPCNT_FUNCTION __attribute__((target("popcnt")))
 #endif
 
 namespace {
@@ -188,14 +188,38 @@ INLINE Mask SecondBytes(Mask leadCapable, Mask& carry)
     return (evenBits ^ (sum << 1)) & follows;
 }
 
-template <typename Mask>
-INLINE int CountBits(Mask bits)
+// Two ways to count a block's bits: by halves in plain instructions, and with POPCNT, one instruction where the
+// halves take a dozen in the measure's loop.
+struct HalvingCount {
+    template <typename Mask>
+    static INLINE int Of(Mask bits)
+    {
+        constexpr Mask all = ~Mask{0};
+        bits -= bits >> 1 & all / 3;
+        bits = (bits & all / 5) + (bits >> 2 & all / 5);
+        bits = (bits + (bits >> 4)) & all / 17;
+        return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
+    }
+};
+
+// Only for functions compiled for POPCNT, and called once the processor has said it has it.
+struct PopcntCount {
+    template <typename Mask>
+    static INLINE int Of(Mask bits)
+    {
+        if constexpr (sizeof(Mask) == 8)
+            return __builtin_popcountll(bits);
+        else
+            return __builtin_popcount(bits);
+    }
+};
+
+// POPCNT came to processors after SSE2, so the program asks.
+bool HasPopcnt()
 {
-    constexpr Mask all = ~Mask{0};
-    bits -= bits >> 1 & all / 3;
-    bits = (bits & all / 5) + (bits >> 2 & all / 5);
-    bits = (bits + (bits >> 4)) & all / 17;
-    return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
+    unsigned eax, ebx, ecx, edx;
+    static const bool has = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_POPCNT) != 0;
+    return has;
 }
 
 // 0xFF in each byte of `spread` that has the bit of its place in the byte's group of eight.
@@ -275,7 +299,7 @@ SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::i
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = SecondBytes(LoadBlock<Mask>(text + i, bytes, tests), carry);
-        count += CountBits(SmallLetterBits<Mask>(bytes) & ~second);
+        count += HalvingCount::Of(SmallLetterBits<Mask>(bytes) & ~second);
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes,
                 [&](const unsigned char* at) { count += IsSmallLetter(*at); });
@@ -310,8 +334,8 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
 // Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. When a
 // character straddles into them, the walk starts one byte early, on that character's lead byte: no real code page
 // has a lead byte below 0x80, so it is no letter, whether it leads or stands alone before the zero.
-template <typename Mask, int Ranges>
-SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+template <typename Mask, int Ranges, typename Count>
+SSE2_INLINE TextMeasure MeasureDoubleByteBlocks(const unsigned char* text, std::int32_t limit,
                                                 const unsigned char* leadBytes, const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
@@ -322,9 +346,23 @@ SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::
         const Mask leadCapable = LoadBlock<Mask>(text + i, bytes, tests);
         if (HoldsZero<Mask>(bytes))
             break;
-        count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
+        count += Count::Of(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
     }
     return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, leadBytes, count);
+}
+
+template <typename Mask, int Ranges>
+SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+                                                const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    return MeasureDoubleByteBlocks<Mask, Ranges, HalvingCount>(text, limit, leadBytes, ranges);
+}
+
+template <typename Mask, int Ranges>
+POPCNT_FUNCTION TextMeasure MeasureDoubleByteTextPopcnt(const unsigned char* text, std::int32_t limit,
+                                                        const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    return MeasureDoubleByteBlocks<Mask, Ranges, PopcntCount>(text, limit, leadBytes, ranges);
 }
 
 // Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
@@ -355,15 +393,19 @@ SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::
 }
 
 template <typename BlockMask>
-SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes,
+                                          bool usePopcnt)
 {
     if (leadBytes == nullptr)
         return MeasureSingleByteText(text, limit);
     LeadRanges ranges;
     if (!FindLeadRanges(leadBytes, ranges))
         return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
-    return ranges.count <= 2 ? MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges)
-                             : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
+    if (ranges.count <= 2)
+        return usePopcnt ? MeasureDoubleByteTextPopcnt<BlockMask, 2>(text, limit, leadBytes, ranges)
+                         : MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges);
+    return usePopcnt ? MeasureDoubleByteTextPopcnt<BlockMask, 4>(text, limit, leadBytes, ranges)
+                     : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
 
 template <typename BlockMask>
@@ -488,7 +530,13 @@ void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned cha
 template <typename BlockMask>
 TextMeasure MeasureTextSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
 {
-    return MeasureWithSse2<BlockMask>(text, limit, leadBytes);
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes, HasPopcnt());
+}
+
+template <typename BlockMask>
+TextMeasure MeasureTextSse2WithoutPopcnt(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes, false);
 }
 
 template <typename BlockMask>
@@ -533,6 +581,12 @@ TextMeasure MeasureTextSse2(const unsigned char*, std::int32_t, const unsigned c
 }
 
 template <typename BlockMask>
+TextMeasure MeasureTextSse2WithoutPopcnt(const unsigned char*, std::int32_t, const unsigned char*)
+{
+    return TextMeasure{0, 0};
+}
+
+template <typename BlockMask>
 void InvertCaseIntoSse2(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*)
 {
 }
@@ -552,6 +606,10 @@ template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const 
 template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);
 template TextMeasure MeasureTextSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template TextMeasure MeasureTextSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint32_t>(const unsigned char*, std::int32_t,
+                                                                 const unsigned char*);
+template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint64_t>(const unsigned char*, std::int32_t,
+                                                                 const unsigned char*);
 template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
                                                 const unsigned char*);
 template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,
