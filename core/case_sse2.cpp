@@ -111,14 +111,16 @@ constexpr int blockBytes = 8 * sizeof(Mask);
 // Real code pages list one to four ranges of lead bytes.
 constexpr int maxLeadRanges = 4;
 
-// Each range tested as InRange does: `shift` moves its first byte to -128, `limit` is -128 plus its length.
+// Each range tested in two additions and no comparison: `shift` moves its first byte to -128, and adding `bias`
+// (128 minus its length) with saturation then leaves exactly the range's bytes below zero, where a movemask reads
+// them.
 struct LeadRanges {
     int count;
-    char shift[maxLeadRanges], limit[maxLeadRanges];
+    char shift[maxLeadRanges], bias[maxLeadRanges];
 };
 
-// False when a lead byte lies below 0x80 (then a letter could lead) or the lead bytes form more ranges than
-// the block test holds.
+// False when a lead byte lies below 0x80 (then a letter could lead), when there is none, or when the lead bytes form
+// more ranges than the block test holds.
 bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
 {
     if (HasAsciiLeadByte(leadBytes))
@@ -133,20 +135,22 @@ bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
         if (ranges.count == maxLeadRanges)
             return false;
         ranges.shift[ranges.count] = static_cast<char>(0x80 - first);
-        ranges.limit[ranges.count] = static_cast<char>(-128 + (byte + 1 - first));
+        ranges.bias[ranges.count] = static_cast<char>(128 - (byte + 1 - first));
         ++ranges.count;
     }
-    // Unused tests never match: nothing shifted lies below -128.
+    if (ranges.count == 0)
+        return false;
+    // Unused tests repeat the first.
     for (int k = ranges.count; k < maxLeadRanges; ++k) {
-        ranges.shift[k] = 0;
-        ranges.limit[k] = -128;
+        ranges.shift[k] = ranges.shift[0];
+        ranges.bias[k] = ranges.bias[0];
     }
     return true;
 }
 
 template <int Ranges>
 struct LeadTests {
-    __m128i shift[Ranges], limit[Ranges];
+    __m128i shift[Ranges], bias[Ranges];
 };
 
 template <int Ranges>
@@ -155,7 +159,7 @@ SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
     LeadTests<Ranges> tests;
     for (int k = 0; k < Ranges; ++k) {
         tests.shift[k] = _mm_set1_epi8(ranges.shift[k]);
-        tests.limit[k] = _mm_set1_epi8(ranges.limit[k]);
+        tests.bias[k] = _mm_set1_epi8(ranges.bias[k]);
     }
     return tests;
 }
@@ -163,9 +167,9 @@ SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
 template <int Ranges>
 SSE2_INLINE unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ranges>& tests)
 {
-    __m128i lead = _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.limit[0]);
+    __m128i lead = _mm_adds_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.bias[0]);
     for (int k = 1; k < Ranges; ++k)
-        lead = _mm_or_si128(lead, _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[k]), tests.limit[k]));
+        lead = _mm_or_si128(lead, _mm_adds_epi8(_mm_add_epi8(bytes, tests.shift[k]), tests.bias[k]));
     return static_cast<unsigned>(_mm_movemask_epi8(lead));
 }
 
@@ -222,27 +226,49 @@ bool HasPopcnt()
     return has;
 }
 
-// 0xFF in each byte of `spread` that has the bit of its place in the byte's group of eight.
-SSE2_INLINE __m128i SelectBits(__m128i spread)
+// For each byte of a block's second-byte bits, the eight bytes to OR into the text's: 0xFF where the bit is set,
+// which no letter is, and 0x20 where it is not, which folds capitals onto small letters; one letter test then finds
+// the letters to swap. A table, read two entries per sixteen bytes, because spreading bits to bytes in SSE2 takes
+// more vector instructions than the rest of the swap. Made once, at the first swap, so the file does not hold it.
+struct SpreadTable {
+    std::uint64_t bytes[256];
+};
+
+SpreadTable MakeSpreadTable()
 {
-    const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
+    SpreadTable table;
+    for (int bits = 0; bits < 256; ++bits) {
+        std::uint64_t spread = 0;
+        for (int k = 0; k < 8; ++k)
+            spread |= std::uint64_t{(bits >> k & 1) != 0 ? 0xFFu : 0x20u} << 8 * k;
+        table.bytes[bits] = spread;
+    }
+    return table;
 }
 
-// 0xFF in byte k % 16 of bytes[k / 16] for each bit k set in `bits`, 0 elsewhere.
-SSE2_INLINE void BitsToBytes(std::uint32_t bits, __m128i* bytes)
+const SpreadTable& Spread()
 {
-    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
-    spread = _mm_unpacklo_epi8(spread, spread);
-    spread = _mm_unpacklo_epi16(spread, spread); // each of the four bytes four times
-    bytes[0] = SelectBits(_mm_shuffle_epi32(spread, 0x50));
-    bytes[1] = SelectBits(_mm_shuffle_epi32(spread, 0xFA));
+    static const SpreadTable table = MakeSpreadTable();
+    return table;
 }
 
-SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
+SSE2_INLINE __m128i LoadSpread(const SpreadTable& table, unsigned bits)
 {
-    BitsToBytes(static_cast<std::uint32_t>(bits), bytes);
-    BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.bytes[bits & 0xFF]));
+}
+
+// The spread of bits k to k + 15.
+template <typename Mask>
+SSE2_INLINE __m128i SpreadBits(const SpreadTable& table, Mask bits, int k)
+{
+    return _mm_unpacklo_epi64(LoadSpread(table, static_cast<unsigned>(bits >> k)),
+                              LoadSpread(table, static_cast<unsigned>(bits >> (k + 8))));
+}
+
+// Swaps the bytes that are letters once `spread` is OR-ed in.
+SSE2_INLINE __m128i SwapSpreadLetters(__m128i bytes, __m128i spread)
+{
+    return SwapCase(bytes, InRange(_mm_or_si128(bytes, spread), 0x61));
 }
 
 // Fetches the line 2 KiB ahead. Measured in the program's i686 build under Wine on this project's machines, which
@@ -313,19 +339,18 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
                                             const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
+    const SpreadTable& table = Spread();
     std::int32_t i = 0;
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = SecondBytes(LoadBlock<Mask>(source + i, bytes, tests), carry);
         // A copy writes lines it has not read. Fetched ahead as the source is, a 64 MiB copy under Wine went from
-        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4).
-        if (destination != source)
-            Prefetch(destination + i);
-        __m128i secondBytes[blockBytes<Mask> / 16];
-        BitsToBytes(second, secondBytes);
+        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4). In
+        // place it fetches the line the source's fetch did, which costs less than a branch.
+        Prefetch(destination + i);
         for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            Store(destination + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
+            Store(destination + i + 16 * k, SwapSpreadLetters(bytes[k], SpreadBits(table, second, 16 * k)));
     }
     CopyStretch(destination, source, i, length);
     WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
