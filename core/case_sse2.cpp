@@ -229,27 +229,18 @@ bool HasPopcnt()
 // For each byte of a block's second-byte bits, the eight bytes to OR into the text's: 0xFF where the bit is set,
 // which no letter is, and 0x20 where it is not, which folds capitals onto small letters; one letter test then finds
 // the letters to swap. A table, read two entries per sixteen bytes, because spreading bits to bytes in SSE2 takes
-// more vector instructions than the rest of the swap. Made once, at the first swap, so the file does not hold it.
+// more vector instructions than the rest of the swap. Each swap makes it on the stack (a few hundred instructions):
+// 2 KiB the executable does not hold.
 struct SpreadTable {
     std::uint64_t bytes[256];
 };
 
-SpreadTable MakeSpreadTable()
+void FillSpreadTable(SpreadTable& table)
 {
-    SpreadTable table;
-    for (int bits = 0; bits < 256; ++bits) {
-        std::uint64_t spread = 0;
-        for (int k = 0; k < 8; ++k)
-            spread |= std::uint64_t{(bits >> k & 1) != 0 ? 0xFFu : 0x20u} << 8 * k;
-        table.bytes[bits] = spread;
-    }
-    return table;
-}
-
-const SpreadTable& Spread()
-{
-    static const SpreadTable table = MakeSpreadTable();
-    return table;
+    // Entry b is entry b / 2 moved up a byte, over the byte for b's lowest bit.
+    table.bytes[0] = 0x2020202020202020;
+    for (int bits = 1; bits < 256; ++bits)
+        table.bytes[bits] = table.bytes[bits >> 1] << 8 | ((bits & 1) != 0 ? 0xFF : 0x20);
 }
 
 SSE2_INLINE __m128i LoadSpread(const SpreadTable& table, unsigned bits)
@@ -339,7 +330,8 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
                                             const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
-    const SpreadTable& table = Spread();
+    SpreadTable table;
+    FillSpreadTable(table);
     std::int32_t i = 0;
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
@@ -426,11 +418,10 @@ SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_
     LeadRanges ranges;
     if (!FindLeadRanges(leadBytes, ranges))
         return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
-    if (ranges.count <= 2)
-        return usePopcnt ? MeasureDoubleByteTextPopcnt<BlockMask, 2>(text, limit, leadBytes, ranges)
-                         : MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges);
-    return usePopcnt ? MeasureDoubleByteTextPopcnt<BlockMask, 4>(text, limit, leadBytes, ranges)
-                     : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
+    // Two loops where there were four, for the executable's size: code pages of one or two ranges (all but Johab's)
+    // on processors with POPCNT, and any other, with up to four range tests.
+    return usePopcnt && ranges.count <= 2 ? MeasureDoubleByteTextPopcnt<BlockMask, 2>(text, limit, leadBytes, ranges)
+                                          : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
 
 template <typename BlockMask>
