@@ -418,8 +418,8 @@ SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_
     LeadRanges ranges;
     if (!FindLeadRanges(leadBytes, ranges))
         return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
-    // Two loops where there were four, for the executable's size: code pages of one or two ranges (all but Johab's)
-    // on processors with POPCNT, and any other, with up to four range tests.
+    // Two loops, for the executable's size: code pages of one or two ranges (all but Johab's) on processors with
+    // POPCNT, and every other case, with four range tests.
     return usePopcnt && ranges.count <= 2 ? MeasureDoubleByteTextPopcnt<BlockMask, 2>(text, limit, leadBytes, ranges)
                                           : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
