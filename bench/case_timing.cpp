@@ -96,6 +96,14 @@ const TimedCase cases[] = {
     {"CountLowercase 932 fewDoubleBytes", fewDoubleBytes, true, Count},
     {"InvertCase 932 leadRuns", leadRuns, true, Invert},
     {"CountLowercase 932 leadRuns", leadRuns, true, Count},
+    {"MeasureText 932 mixed", mixedDoubleBytes, true, Measure},
+    {"InvertCaseInto 932 mixed", mixedDoubleBytes, true, InvertInto},
+    {"MeasureText 932 japanese", japanese, true, Measure},
+    {"InvertCaseInto 932 japanese", japanese, true, InvertInto},
+    {"MeasureText 932 fewDoubleBytes", fewDoubleBytes, true, Measure},
+    {"InvertCaseInto 932 fewDoubleBytes", fewDoubleBytes, true, InvertInto},
+    {"MeasureText 932 leadRuns", leadRuns, true, Measure},
+    {"InvertCaseInto 932 leadRuns", leadRuns, true, InvertInto},
 };
 
 double SecondsOf(Work& work, void (*pass)(Work&), long passes)

@@ -68,6 +68,13 @@ void InvertCaseIntoSse2(unsigned char* destination, const unsigned char* source,
 
 extern template TextMeasure MeasureTextSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 extern template TextMeasure MeasureTextSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+// The measure as processors without POPCNT run it; MeasureTextSse2 counts with POPCNT where the processor has it.
+template <typename BlockMask>
+TextMeasure MeasureTextSse2WithoutPopcnt(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes);
+extern template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint32_t>(const unsigned char*, std::int32_t,
+                                                                        const unsigned char*);
+extern template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint64_t>(const unsigned char*, std::int32_t,
+                                                                        const unsigned char*);
 extern template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
                                                        const unsigned char*);
 extern template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,

@@ -6,9 +6,7 @@
 
 #include <emmintrin.h>
 
-#if defined(__i386__)
 #include <cpuid.h>
-#endif
 
 #include "core/byte_rule.h"
 
@@ -20,9 +18,11 @@
 #if defined(__i386__)
 #define SSE2_FUNCTION __attribute__((target("sse2"), force_align_arg_pointer))
 #define SSE2_INLINE INLINE __attribute__((target("sse2")))
+#define POPCNT_FUNCTION __attribute__((target("sse2,popcnt"), force_align_arg_pointer))
 #else
 #define SSE2_FUNCTION
 #define SSE2_INLINE INLINE
+#define POPCNT_FUNCTION __attribute__((target("popcnt")))
 #endif
 
 namespace {
@@ -111,14 +111,16 @@ constexpr int blockBytes = 8 * sizeof(Mask);
 // Real code pages list one to four ranges of lead bytes.
 constexpr int maxLeadRanges = 4;
 
-// Each range tested as InRange does: `shift` moves its first byte to -128, `limit` is -128 plus its length.
+// Each range tested in two additions and no comparison: `shift` moves its first byte to -128, and adding `bias`
+// (128 minus its length) with saturation then leaves exactly the range's bytes below zero, where a movemask reads
+// them.
 struct LeadRanges {
     int count;
-    char shift[maxLeadRanges], limit[maxLeadRanges];
+    char shift[maxLeadRanges], bias[maxLeadRanges];
 };
 
-// False when a lead byte lies below 0x80 (then a letter could lead) or the lead bytes form more ranges than
-// the block test holds.
+// False when a lead byte lies below 0x80 (then a letter could lead), when there is none, or when the lead bytes form
+// more ranges than the block test holds.
 bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
 {
     if (HasAsciiLeadByte(leadBytes))
@@ -133,20 +135,22 @@ bool FindLeadRanges(const unsigned char* leadBytes, LeadRanges& ranges)
         if (ranges.count == maxLeadRanges)
             return false;
         ranges.shift[ranges.count] = static_cast<char>(0x80 - first);
-        ranges.limit[ranges.count] = static_cast<char>(-128 + (byte + 1 - first));
+        ranges.bias[ranges.count] = static_cast<char>(128 - (byte + 1 - first));
         ++ranges.count;
     }
-    // Unused tests never match: nothing shifted lies below -128.
+    if (ranges.count == 0)
+        return false;
+    // Unused tests repeat the first.
     for (int k = ranges.count; k < maxLeadRanges; ++k) {
-        ranges.shift[k] = 0;
-        ranges.limit[k] = -128;
+        ranges.shift[k] = ranges.shift[0];
+        ranges.bias[k] = ranges.bias[0];
     }
     return true;
 }
 
 template <int Ranges>
 struct LeadTests {
-    __m128i shift[Ranges], limit[Ranges];
+    __m128i shift[Ranges], bias[Ranges];
 };
 
 template <int Ranges>
@@ -155,7 +159,7 @@ SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
     LeadTests<Ranges> tests;
     for (int k = 0; k < Ranges; ++k) {
         tests.shift[k] = _mm_set1_epi8(ranges.shift[k]);
-        tests.limit[k] = _mm_set1_epi8(ranges.limit[k]);
+        tests.bias[k] = _mm_set1_epi8(ranges.bias[k]);
     }
     return tests;
 }
@@ -163,9 +167,9 @@ SSE2_INLINE LeadTests<Ranges> MakeLeadTests(const LeadRanges& ranges)
 template <int Ranges>
 SSE2_INLINE unsigned LeadCapableBits(__m128i bytes, const LeadTests<Ranges>& tests)
 {
-    __m128i lead = _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.limit[0]);
+    __m128i lead = _mm_adds_epi8(_mm_add_epi8(bytes, tests.shift[0]), tests.bias[0]);
     for (int k = 1; k < Ranges; ++k)
-        lead = _mm_or_si128(lead, _mm_cmplt_epi8(_mm_add_epi8(bytes, tests.shift[k]), tests.limit[k]));
+        lead = _mm_or_si128(lead, _mm_adds_epi8(_mm_add_epi8(bytes, tests.shift[k]), tests.bias[k]));
     return static_cast<unsigned>(_mm_movemask_epi8(lead));
 }
 
@@ -188,37 +192,74 @@ INLINE Mask SecondBytes(Mask leadCapable, Mask& carry)
     return (evenBits ^ (sum << 1)) & follows;
 }
 
+// Two ways to count a block's bits: by halves in plain instructions, and with POPCNT, one instruction where the
+// halves take a dozen in the measure's loop.
+struct HalvingCount {
+    template <typename Mask>
+    static INLINE int Of(Mask bits)
+    {
+        constexpr Mask all = ~Mask{0};
+        bits -= bits >> 1 & all / 3;
+        bits = (bits & all / 5) + (bits >> 2 & all / 5);
+        bits = (bits + (bits >> 4)) & all / 17;
+        return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
+    }
+};
+
+// Only for functions compiled for POPCNT, and called once the processor has said it has it.
+struct PopcntCount {
+    template <typename Mask>
+    static INLINE int Of(Mask bits)
+    {
+        if constexpr (sizeof(Mask) == 8)
+            return __builtin_popcountll(bits);
+        else
+            return __builtin_popcount(bits);
+    }
+};
+
+// POPCNT came to processors after SSE2, so the program asks.
+bool HasPopcnt()
+{
+    unsigned eax, ebx, ecx, edx;
+    static const bool has = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_POPCNT) != 0;
+    return has;
+}
+
+// For each byte of a block's second-byte bits, the eight bytes to OR into the text's: 0xFF where the bit is set,
+// which no letter is, and 0x20 where it is not, which folds capitals onto small letters; one letter test then finds
+// the letters to swap. A table, read two entries per sixteen bytes, because spreading bits to bytes in SSE2 takes
+// more vector instructions than the rest of the swap. Each swap makes it on the stack (a few hundred instructions):
+// 2 KiB the executable does not hold.
+struct SpreadTable {
+    std::uint64_t bytes[256];
+};
+
+void FillSpreadTable(SpreadTable& table)
+{
+    // Entry b is entry b / 2 moved up a byte, over the byte for b's lowest bit.
+    table.bytes[0] = 0x2020202020202020;
+    for (int bits = 1; bits < 256; ++bits)
+        table.bytes[bits] = table.bytes[bits >> 1] << 8 | ((bits & 1) != 0 ? 0xFF : 0x20);
+}
+
+SSE2_INLINE __m128i LoadSpread(const SpreadTable& table, unsigned bits)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.bytes[bits & 0xFF]));
+}
+
+// The spread of bits k to k + 15.
 template <typename Mask>
-INLINE int CountBits(Mask bits)
+SSE2_INLINE __m128i SpreadBits(const SpreadTable& table, Mask bits, int k)
 {
-    constexpr Mask all = ~Mask{0};
-    bits -= bits >> 1 & all / 3;
-    bits = (bits & all / 5) + (bits >> 2 & all / 5);
-    bits = (bits + (bits >> 4)) & all / 17;
-    return static_cast<int>(bits * (all / 255) >> (8 * sizeof(Mask) - 8));
+    return _mm_unpacklo_epi64(LoadSpread(table, static_cast<unsigned>(bits >> k)),
+                              LoadSpread(table, static_cast<unsigned>(bits >> (k + 8))));
 }
 
-// 0xFF in each byte of `spread` that has the bit of its place in the byte's group of eight.
-SSE2_INLINE __m128i SelectBits(__m128i spread)
+// Swaps the bytes that are letters once `spread` is OR-ed in.
+SSE2_INLINE __m128i SwapSpreadLetters(__m128i bytes, __m128i spread)
 {
-    const __m128i select = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    return _mm_cmpeq_epi8(_mm_and_si128(spread, select), select);
-}
-
-// 0xFF in byte k % 16 of bytes[k / 16] for each bit k set in `bits`, 0 elsewhere.
-SSE2_INLINE void BitsToBytes(std::uint32_t bits, __m128i* bytes)
-{
-    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(bits));
-    spread = _mm_unpacklo_epi8(spread, spread);
-    spread = _mm_unpacklo_epi16(spread, spread); // each of the four bytes four times
-    bytes[0] = SelectBits(_mm_shuffle_epi32(spread, 0x50));
-    bytes[1] = SelectBits(_mm_shuffle_epi32(spread, 0xFA));
-}
-
-SSE2_INLINE void BitsToBytes(std::uint64_t bits, __m128i* bytes)
-{
-    BitsToBytes(static_cast<std::uint32_t>(bits), bytes);
-    BitsToBytes(static_cast<std::uint32_t>(bits >> 32), bytes + 2);
+    return SwapCase(bytes, InRange(_mm_or_si128(bytes, spread), 0x61));
 }
 
 // Fetches the line 2 KiB ahead. Measured in the program's i686 build under Wine on this project's machines, which
@@ -275,7 +316,7 @@ SSE2_FUNCTION std::int32_t CountDoubleByteText(const unsigned char* text, std::i
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = SecondBytes(LoadBlock<Mask>(text + i, bytes, tests), carry);
-        count += CountBits(SmallLetterBits<Mask>(bytes) & ~second);
+        count += HalvingCount::Of(SmallLetterBits<Mask>(bytes) & ~second);
     }
     WalkSingles(text, i + static_cast<std::int32_t>(carry), length, length, leadBytes,
                 [&](const unsigned char* at) { count += IsSmallLetter(*at); });
@@ -289,19 +330,19 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
                                             const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
+    SpreadTable table;
+    FillSpreadTable(table);
     std::int32_t i = 0;
     Mask carry = 0;
     for (; length - i >= blockBytes<Mask>; i += blockBytes<Mask>) {
         __m128i bytes[blockBytes<Mask> / 16];
         const Mask second = SecondBytes(LoadBlock<Mask>(source + i, bytes, tests), carry);
         // A copy writes lines it has not read. Fetched ahead as the source is, a 64 MiB copy under Wine went from
-        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4).
-        if (destination != source)
-            Prefetch(destination + i);
-        __m128i secondBytes[blockBytes<Mask> / 16];
-        BitsToBytes(second, secondBytes);
+        // 1.9-3.6 GB/s to 2.7-4.8 in four runs of five, and from 2.5 to 2.3 in the fifth (memcpy: 3.2-5.4). In
+        // place it fetches the line the source's fetch did, which costs less than a branch.
+        Prefetch(destination + i);
         for (int k = 0; k < blockBytes<Mask> / 16; ++k)
-            Store(destination + i + 16 * k, SwapCase(bytes[k], _mm_andnot_si128(secondBytes[k], Letters(bytes[k]))));
+            Store(destination + i + 16 * k, SwapSpreadLetters(bytes[k], SpreadBits(table, second, 16 * k)));
     }
     CopyStretch(destination, source, i, length);
     WalkSingles(destination, i + static_cast<std::int32_t>(carry), length, length, leadBytes, InvertSingle);
@@ -310,8 +351,8 @@ SSE2_FUNCTION void InvertDoubleByteTextInto(unsigned char* destination, const un
 // Whole blocks until one holds a zero; that block and the bytes after the last whole one are walked. When a
 // character straddles into them, the walk starts one byte early, on that character's lead byte: no real code page
 // has a lead byte below 0x80, so it is no letter, whether it leads or stands alone before the zero.
-template <typename Mask, int Ranges>
-SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+template <typename Mask, int Ranges, typename Count>
+SSE2_INLINE TextMeasure MeasureDoubleByteBlocks(const unsigned char* text, std::int32_t limit,
                                                 const unsigned char* leadBytes, const LeadRanges& ranges)
 {
     const LeadTests<Ranges> tests = MakeLeadTests<Ranges>(ranges);
@@ -322,9 +363,23 @@ SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::
         const Mask leadCapable = LoadBlock<Mask>(text + i, bytes, tests);
         if (HoldsZero<Mask>(bytes))
             break;
-        count += CountBits(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
+        count += Count::Of(SmallLetterBits<Mask>(bytes) & ~SecondBytes(leadCapable, carry));
     }
     return MeasureSingles(text, i - static_cast<std::int32_t>(carry), limit, leadBytes, count);
+}
+
+template <typename Mask, int Ranges>
+SSE2_FUNCTION TextMeasure MeasureDoubleByteText(const unsigned char* text, std::int32_t limit,
+                                                const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    return MeasureDoubleByteBlocks<Mask, Ranges, HalvingCount>(text, limit, leadBytes, ranges);
+}
+
+template <typename Mask, int Ranges>
+POPCNT_FUNCTION TextMeasure MeasureDoubleByteTextPopcnt(const unsigned char* text, std::int32_t limit,
+                                                        const unsigned char* leadBytes, const LeadRanges& ranges)
+{
+    return MeasureDoubleByteBlocks<Mask, Ranges, PopcntCount>(text, limit, leadBytes, ranges);
 }
 
 // Four blocks of sixteen per step with one test for a zero; the step that holds it, and the bytes after the last
@@ -355,15 +410,18 @@ SSE2_FUNCTION TextMeasure MeasureSingleByteText(const unsigned char* text, std::
 }
 
 template <typename BlockMask>
-SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+SSE2_FUNCTION TextMeasure MeasureWithSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes,
+                                          bool usePopcnt)
 {
     if (leadBytes == nullptr)
         return MeasureSingleByteText(text, limit);
     LeadRanges ranges;
     if (!FindLeadRanges(leadBytes, ranges))
         return MeasureTextPortable<MachineWord>(text, limit, leadBytes);
-    return ranges.count <= 2 ? MeasureDoubleByteText<BlockMask, 2>(text, limit, leadBytes, ranges)
-                             : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
+    // Two loops, for the executable's size: code pages of one or two ranges (all but Johab's) on processors with
+    // POPCNT, and every other case, with four range tests.
+    return usePopcnt && ranges.count <= 2 ? MeasureDoubleByteTextPopcnt<BlockMask, 2>(text, limit, leadBytes, ranges)
+                                          : MeasureDoubleByteText<BlockMask, 4>(text, limit, leadBytes, ranges);
 }
 
 template <typename BlockMask>
@@ -515,7 +573,13 @@ void InvertCaseSse2(unsigned char* text, std::int32_t length, const unsigned cha
 template <typename BlockMask>
 TextMeasure MeasureTextSse2(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
 {
-    return MeasureWithSse2<BlockMask>(text, limit, leadBytes);
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes, HasPopcnt());
+}
+
+template <typename BlockMask>
+TextMeasure MeasureTextSse2WithoutPopcnt(const unsigned char* text, std::int32_t limit, const unsigned char* leadBytes)
+{
+    return MeasureWithSse2<BlockMask>(text, limit, leadBytes, false);
 }
 
 template <typename BlockMask>
@@ -560,6 +624,12 @@ TextMeasure MeasureTextSse2(const unsigned char*, std::int32_t, const unsigned c
 }
 
 template <typename BlockMask>
+TextMeasure MeasureTextSse2WithoutPopcnt(const unsigned char*, std::int32_t, const unsigned char*)
+{
+    return TextMeasure{0, 0};
+}
+
+template <typename BlockMask>
 void InvertCaseIntoSse2(unsigned char*, const unsigned char*, std::int32_t, const unsigned char*)
 {
 }
@@ -579,6 +649,10 @@ template void InvertCaseSse2<std::uint32_t>(unsigned char*, std::int32_t, const 
 template void InvertCaseSse2<std::uint64_t>(unsigned char*, std::int32_t, const unsigned char*);
 template TextMeasure MeasureTextSse2<std::uint32_t>(const unsigned char*, std::int32_t, const unsigned char*);
 template TextMeasure MeasureTextSse2<std::uint64_t>(const unsigned char*, std::int32_t, const unsigned char*);
+template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint32_t>(const unsigned char*, std::int32_t,
+                                                                 const unsigned char*);
+template TextMeasure MeasureTextSse2WithoutPopcnt<std::uint64_t>(const unsigned char*, std::int32_t,
+                                                                 const unsigned char*);
 template void InvertCaseIntoSse2<std::uint32_t>(unsigned char*, const unsigned char*, std::int32_t,
                                                 const unsigned char*);
 template void InvertCaseIntoSse2<std::uint64_t>(unsigned char*, const unsigned char*, std::int32_t,

@@ -100,6 +100,8 @@ void CheckOnePass(const Bytes& block, const unsigned char* leadBytes)
     if (HasSse2Path()) {
         Check(MeasureTextSse2<std::uint64_t>(block.data(), limit, leadBytes) == expected);
         Check(MeasureTextSse2<std::uint32_t>(block.data(), limit, leadBytes) == expected);
+        Check(MeasureTextSse2WithoutPopcnt<std::uint64_t>(block.data(), limit, leadBytes) == expected);
+        Check(MeasureTextSse2WithoutPopcnt<std::uint32_t>(block.data(), limit, leadBytes) == expected);
     }
 
     // Exact-size copies of the text before the zero, for the sanitizer again.

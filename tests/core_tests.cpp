@@ -105,6 +105,17 @@ std::vector<Path> Paths()
                          .invert = InvertCaseSse2<std::uint32_t>,
                          .measure = MeasureTextSse2<std::uint32_t>,
                          .invertInto = InvertCaseIntoSse2<std::uint32_t>});
+        // Processors without POPCNT count the measure's bits by halves.
+        paths.push_back({.name = "sse2, 64-byte blocks, no POPCNT",
+                         .count = CountLowercaseSse2<std::uint64_t>,
+                         .invert = InvertCaseSse2<std::uint64_t>,
+                         .measure = MeasureTextSse2WithoutPopcnt<std::uint64_t>,
+                         .invertInto = InvertCaseIntoSse2<std::uint64_t>});
+        paths.push_back({.name = "sse2, 32-byte blocks, no POPCNT",
+                         .count = CountLowercaseSse2<std::uint32_t>,
+                         .invert = InvertCaseSse2<std::uint32_t>,
+                         .measure = MeasureTextSse2WithoutPopcnt<std::uint32_t>,
+                         .invertInto = InvertCaseIntoSse2<std::uint32_t>});
     }
     return paths;
 }
