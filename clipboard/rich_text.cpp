@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "clipboard/text_source.h"
 #include "core/case_rule.h"
 #include "core/html_case.h"
 #include "core/rtf_case.h"
@@ -55,11 +56,10 @@ void ReadRichTexts(RichTexts& rich)
         rich.forms[i] = RichBlock{RegisterClipboardFormatA(formNames[i]), nullptr, 0, notListed};
     int at = 0;
     for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format), ++at) {
-        const bool text = format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
-        if (text && rich.textListedAt == notListed)
+        if (IsTextFormat(format) && rich.textListedAt == notListed)
             rich.textListedAt = at;
         for (RichBlock& form : rich.forms)
-            if (format != 0 && format == form.format && form.listedAt == notListed)
+            if (format == form.format && form.listedAt == notListed)
                 form.listedAt = at;
     }
     for (RichBlock& form : rich.forms)

@@ -23,8 +23,7 @@ ListedFormats ListFormats()
 {
     ListedFormats listed = {0, false, 0};
     for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
-        const bool text = format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
-        if (text && listed.firstText == 0)
+        if (IsTextFormat(format) && listed.firstText == 0)
             listed.firstText = format;
         listed.unicodeListed |= format == CF_UNICODETEXT;
         listed.last = format;
@@ -81,6 +80,11 @@ bool UnicodeHoldsMore(const TextSource& source)
 UINT ClipboardFormatOf(TextForm form)
 {
     return form == TextForm::Wide ? CF_UNICODETEXT : form == TextForm::Oem ? CF_OEMTEXT : CF_TEXT;
+}
+
+bool IsTextFormat(UINT format)
+{
+    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
 }
 
 const unsigned char* LeadBytesOf(const TextSource& source)

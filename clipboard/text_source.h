@@ -22,6 +22,9 @@ struct TextSource {
 
 UINT ClipboardFormatOf(TextForm form);
 
+// CF_TEXT, CF_OEMTEXT or CF_UNICODETEXT.
+bool IsTextFormat(UINT format);
+
 // The lead-byte table to measure and swap the source's bytes with; null for a single-byte code page.
 const unsigned char* LeadBytesOf(const TextSource& source);
 
