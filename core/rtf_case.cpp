@@ -316,6 +316,21 @@ bool DeclareFont(Walk& walk, Action action, std::int32_t parameter)
     return true;
 }
 
+// \f, \fcharset and \cpg: entries in the font table; outside it, \f chooses the font of the group's text and the
+// others mean nothing.
+bool ObeyFont(Walk& walk, Action action, std::int32_t parameter)
+{
+    if (walk.fontTableDepth != 0)
+        return DeclareFont(walk, action, parameter);
+    if (action != Action::font)
+        return true;
+    if (!OwnLevel(walk))
+        return false;
+    Top(walk).font = parameter;
+    Top(walk).lead = LeadOfFont(walk, parameter);
+    return true;
+}
+
 // Acts on a control word whose parameter, if any, is `parameter` (the delimiting space already passed).
 bool Obey(Walk& walk, Action action, bool hasParameter, std::int32_t parameter)
 {
@@ -346,15 +361,7 @@ bool Obey(Walk& walk, Action action, bool hasParameter, std::int32_t parameter)
     case Action::font:
     case Action::fontCharset:
     case Action::fontCodePage:
-        if (walk.fontTableDepth != 0)
-            return DeclareFont(walk, action, parameter);
-        if (action != Action::font)
-            return true;
-        if (!OwnLevel(walk))
-            return false;
-        Top(walk).font = parameter;
-        Top(walk).lead = LeadOfFont(walk, parameter);
-        return true;
+        return ObeyFont(walk, action, parameter);
     case Action::fontTable:
         if (walk.fontTableDepth == 0)
             walk.fontTableDepth = walk.depth;
@@ -474,14 +481,57 @@ bool ReadDoubleByte(Walk& walk)
     return true;
 }
 
+// Bytes that end a run of text: braces, backslashes, line breaks (not text) and the zero that ends the block.
+bool EndsText(unsigned char byte)
+{
+    return byte == '{' || byte == '}' || byte == '\\' || byte == '\r' || byte == '\n' || byte == 0;
+}
+
+// What a byte is to a run of plain text: a letter, another single ASCII byte, or one that stops the run.
+enum PlainKind : unsigned char { plainByte, plainLetter, stopsRun };
+
+struct PlainKinds {
+    unsigned char kind[256];
+};
+
+constexpr PlainKinds MakePlainKinds()
+{
+    PlainKinds table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+        const bool stops =
+            byte >= 0x80 || byte == '{' || byte == '}' || byte == '\\' || byte == '\r' || byte == '\n' || byte == 0;
+        table.kind[byte] = stops ? stopsRun : letter ? plainLetter : plainByte;
+    }
+    return table;
+}
+
+constexpr PlainKinds plainKinds = MakePlainKinds();
+
+// The common stretch of text: single ASCII bytes that nothing stands in for, inverted when shown. Returns where it
+// stopped: at the end, at a byte that ends the text, or at one of 0x80 and above, which may begin a double-byte
+// character.
+std::int32_t ReadPlainRun(unsigned char* bytes, std::int32_t at, std::int32_t end, bool shown)
+{
+    // A letter's case bit, when the text is shown.
+    const unsigned char flip = shown ? 0x20 : 0;
+    for (unsigned kind; at < end && (kind = plainKinds.kind[bytes[at]]) != stopsRun; ++at)
+        bytes[at] ^= static_cast<unsigned char>(kind * flip);
+    return at;
+}
+
 // A run of text bytes up to the next brace, backslash, line break or zero: each inverted when it is shown, is
 // neither part of a double-byte character nor stands in for a \uN. Line breaks in the block are not text.
 bool ReadText(Walk& walk)
 {
     unsigned char* bytes = walk.bytes;
     while (walk.at < walk.end) {
+        if (!walk.trailDue && walk.fallback == 0)
+            walk.at = ReadPlainRun(bytes, walk.at, walk.end, walk.hiddenDepth == 0);
+        if (walk.at == walk.end)
+            break;
         const unsigned char byte = bytes[walk.at];
-        if (byte == '{' || byte == '}' || byte == '\\' || byte == '\r' || byte == '\n' || byte == 0)
+        if (EndsText(byte))
             return true;
         if (walk.trailDue) {
             walk.trailDue = false;
