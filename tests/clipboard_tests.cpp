@@ -706,6 +706,20 @@ UINT Registered(const char* name)
     return RegisterClipboardFormatA(name);
 }
 
+// On a fresh desktop: the blocks placed as one copying program places them, read, inverted after a Yes where the
+// text is expected to be mostly lowercase, and written back, which must succeed.
+void CopyInvertAndWriteBack(const std::vector<Placement>& placed, bool mostlyLowercase)
+{
+    FreshDesktop();
+    for (const Placement& placement : placed)
+        PutClipboardBlock(placement.format, placement.bytes);
+    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    EXPECT_EQ(text.mostlyLowercase, mostlyLowercase);
+    if (text.mostlyLowercase)
+        InvertClipboardText(text);
+    EXPECT_EQ(WriteClipboardText(text, owner), 1);
+}
+
 // The formatted forms come back beside the text with the same letters inverted, in the places the copying program
 // gave them; one that cannot be followed is dropped, never left stale beside the inverted text.
 TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
@@ -748,14 +762,7 @@ TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
-        FreshDesktop();
-        for (const Placement& placement : row.placed)
-            PutClipboardBlock(placement.format, placement.bytes);
-        ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-        EXPECT_EQ(text.mostlyLowercase, !row.answers.empty());
-        if (text.mostlyLowercase)
-            InvertClipboardText(text);
-        EXPECT_EQ(WriteClipboardText(text, owner), 1);
+        CopyInvertAndWriteBack(row.placed, !row.answers.empty());
         EXPECT_EQ(ClipboardFormats(), row.formats);
         std::vector<std::string> blocks;
         for (UINT format : ClipboardFormats())
@@ -853,14 +860,7 @@ TEST_F(Clipboard, PrivacyMarkersGoBackByteForByte)
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
-        FreshDesktop();
-        for (const Placement& placement : row.placed)
-            PutClipboardBlock(placement.format, placement.bytes);
-        ClipboardText read = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-        EXPECT_EQ(read.mostlyLowercase, !row.answers.empty());
-        if (read.mostlyLowercase)
-            InvertClipboardText(read);
-        EXPECT_EQ(WriteClipboardText(read, owner), 1);
+        CopyInvertAndWriteBack(row.placed, !row.answers.empty());
         for (const Placement& marker : row.markers)
             EXPECT_EQ(ClipboardBlock(marker.format), marker.bytes) << marker.format;
         EXPECT_EQ(ClipboardFormats().front(), row.markers.front().format);
