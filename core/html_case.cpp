@@ -85,11 +85,14 @@ std::int32_t After(const unsigned char* bytes, std::int32_t from, std::int32_t e
 // The longest name of a named reference, without its ';'.
 constexpr std::int32_t longestReferenceName = 32;
 
-// Where the text goes on after the '&' at `at`: past a character reference, or just past the '&' when there is none,
-// as a browser's tokenizer reads one. Numeric references (&#74, &#x4A) count with or without their ';'; a named one
-// counts with its ';' when it is a name, and without when it is one of the old names that count so (&nbsp). The
-// letters after such a name (&notit; is "¬it;") are text, and so is a name that is none (&xyz;).
-std::int32_t SkipReference(const unsigned char* bytes, std::int32_t at, std::int32_t end)
+// Where the text goes on after the '&' at `at`, as a browser's tokenizer reads a character reference there: past
+// the reference, with the letters after it swapped, or just past the '&' when there is none. Numeric references
+// (&#74, &#x4A) count with or without their ';'; a named one counts with its ';' when it is a name, and without when
+// it is one of the old names that count so (&nbsp). The letters after such a name (&notit; is "¬it;") are text, and
+// so is a name that is none (&xyz;). Letters whose swap would make a reference where there was none, or another
+// one (&lT; to &Lt;, "≪"; &notIN; to &notin;, "∉"), keep their case: the page then shows them as they were, not
+// another character.
+std::int32_t SkipReference(Bytes bytes, std::int32_t at, std::int32_t end)
 {
     const std::int32_t next = at + 1;
     if (next < end && bytes[next] == '#') {
@@ -104,19 +107,50 @@ std::int32_t SkipReference(const unsigned char* bytes, std::int32_t at, std::int
     while (nameEnd < end && nameEnd - next <= longestReferenceName &&
            (IsLetter(bytes[nameEnd]) || IsDigit(bytes[nameEnd])))
         ++nameEnd;
-    return next + ReferenceNameLength(bytes + next, nameEnd - next, nameEnd < end && bytes[nameEnd] == ';');
+    const std::int32_t length = nameEnd - next;
+    const bool semicolon = nameEnd < end && bytes[nameEnd] == ';';
+    const std::int32_t reference = ReferenceNameLength(bytes + next, length, semicolon);
+    if (reference >= length)
+        return next + reference;
+    unsigned char swapped[longestReferenceName + 1];
+    for (std::int32_t k = 0; k < length; ++k)
+        swapped[k] = k < reference ? bytes[next + k] : bytes[next + k] ^ (IsLetter(bytes[next + k]) ? 0x20 : 0);
+    if (ReferenceNameLength(swapped, length, semicolon) == reference)
+        std::memcpy(bytes + next, swapped, static_cast<std::size_t>(length));
+    return nameEnd;
 }
 
-// Swaps the case of the text from `at` to `stop`, where no markup starts; character references stay.
-void InvertText(Bytes bytes, std::int32_t at, std::int32_t stop)
+// What the text walk does with each byte: swap its case (0x20), stop at it, or pass it.
+constexpr unsigned char swap = 0x20, stops = 1;
+
+struct ByteTable {
+    unsigned char action[256];
+};
+
+constexpr ByteTable MakeTextActions()
 {
-    while (at < stop) {
-        if (bytes[at] == '&') {
-            at = SkipReference(bytes, at, stop);
-        } else {
-            InvertSingle(bytes + at);
+    ByteTable table{};
+    for (int byte = 'A'; byte <= 'Z'; ++byte)
+        table.action[byte] = table.action[byte | 0x20] = swap;
+    table.action[static_cast<unsigned char>('<')] = table.action[static_cast<unsigned char>('&')] = stops;
+    return table;
+}
+
+constexpr ByteTable textActions = MakeTextActions();
+
+// Swaps the case of the text from `at` up to `stop`, or up to its first '<' when `markup` (in RCDATA a '<' is
+// text); character references stay. Returns where it stopped.
+std::int32_t InvertText(Bytes bytes, std::int32_t at, std::int32_t stop, bool markup)
+{
+    for (;;) {
+        unsigned char action = 0;
+        while (at < stop && (action = textActions.action[bytes[at]]) != stops) {
+            bytes[at] ^= action;
             ++at;
         }
+        if (at == stop || (bytes[at] == '<' && markup))
+            return at;
+        at = bytes[at] == '&' ? SkipReference(bytes, at, stop) : at + 1;
     }
 }
 
@@ -349,14 +383,20 @@ std::int32_t SkipContent(Walk& walk, std::int32_t at, const ElementRule& rule)
     if (close < 0)
         return -1;
     if (rule.content == shownRcdata)
-        InvertText(walk.bytes, at, close);
+        InvertText(walk.bytes, at, close, false);
     else if (rule.content == shownRawText)
         InvertLetters(walk.bytes, at, close);
     return ReadTag(walk.bytes, close + 2, walk.end).after;
 }
 
+// The first letters of the names in htmlElements, as bits, to pass over every other tag at once.
+constexpr std::uint32_t htmlElementInitials = 1u << ('s' - 'a') | 1u << ('i' - 'a') | 1u << ('n' - 'a') |
+    1u << ('x' - 'a') | 1u << ('t' - 'a') | 1u << ('p' - 'a') | 1u << ('m' - 'a');
+
 std::int32_t HtmlStartTag(Walk& walk, std::int32_t name, const Tag& tag)
 {
+    if (tag.nameLength < 3 || tag.nameLength > 9 || (htmlElementInitials >> ((walk.bytes[name] | 0x20) - 'a') & 1) == 0)
+        return tag.after;
     for (const ElementRule& rule : htmlElements) {
         if (rule.length != tag.nameLength || !SameName(walk.bytes, name, walk.end, rule.name, rule.length))
             continue;
@@ -468,9 +508,8 @@ bool InvertHtmlFormatCase(char* text, std::int32_t length)
     if (length < 0 || !FindHtmlPart(walk.bytes, length, &at, &walk.end))
         return false;
     while (at < walk.end) {
-        const std::int32_t markup = Find(walk.bytes, at, walk.end, '<');
-        if (Shown(walk))
-            InvertText(walk.bytes, at, markup);
+        const std::int32_t markup =
+            Shown(walk) ? InvertText(walk.bytes, at, walk.end, true) : Find(walk.bytes, at, walk.end, '<');
         if (markup == walk.end)
             return true;
         at = SkipMarkup(walk, markup);

@@ -173,25 +173,24 @@ constexpr char legacyNames[] =
     "middot nbsp not ntilde oacute ocirc ograve ordf ordm oslash otilde ouml para plusmn pound quot raquo reg "
     "sect shy sup1 sup2 sup3 szlig thorn times uacute ucirc ugrave uml uuml yacute yen yuml";
 
-// Names start with a letter; each letter has its own group.
-constexpr int groups = 52;
+// The names are kept in a hash table made from the text above while compiling: each bucket holds its names one
+// after another, each a byte with its length (0x80 added for the names that count without ';') and its bytes.
+constexpr int buckets = 256;
+constexpr unsigned char withoutSemicolon = 0x80;
 
-constexpr int GroupOf(unsigned char letter)
+template <typename Byte>
+constexpr std::uint32_t Hash(const Byte* name, std::size_t length)
 {
-    if (letter >= 'A' && letter <= 'Z')
-        return letter - 'A';
-    if (letter >= 'a' && letter <= 'z')
-        return 26 + letter - 'a';
-    return -1;
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t k = 0; k < length; ++k)
+        hash = (hash ^ static_cast<unsigned char>(name[k])) * 16777619u;
+    return hash;
 }
 
-// A list of names kept front-coded, made from the text above while compiling: each name is a byte 0x80 + the
-// number of its first bytes it shares with the name before it in its group, then its other bytes, which are all
-// below 0x80. About half the size of the names as text, and read in one pass per lookup.
 template <std::size_t Size>
-struct NameList {
+struct NameTable {
     unsigned char bytes[Size];
-    std::uint16_t groupStart[groups + 1];
+    std::uint16_t bucketStart[buckets + 1];
 };
 
 constexpr std::size_t NameLength(const char* at)
@@ -202,97 +201,88 @@ constexpr std::size_t NameLength(const char* at)
     return length;
 }
 
-// Calls `put(shared, name, length)` for each name of `text` with the bytes it shares with the one before it.
+// Calls `put(name, length)` for each name of `text`.
 template <typename Put>
 constexpr void ForEachName(const char* text, Put&& put)
 {
-    const char* previous = text;
-    std::size_t previousLength = 0;
     for (const char* at = text; *at != 0;) {
         const std::size_t length = NameLength(at);
-        std::size_t shared = 0;
-        while (shared < length && shared < previousLength && at[shared] == previous[shared])
-            ++shared;
-        put(shared, at, length);
-        previous = at;
-        previousLength = length;
+        put(at, length);
         at += length + (at[length] == ' ');
     }
 }
 
-constexpr std::size_t ListSize(const char* text)
+constexpr std::size_t TableSize(const char* text)
 {
     std::size_t size = 0;
-    ForEachName(text, [&size](std::size_t shared, const char*, std::size_t length) { size += 1 + length - shared; });
+    ForEachName(text, [&size](const char*, std::size_t length) { size += 1 + length; });
     return size;
 }
 
-template <std::size_t Size>
-constexpr NameList<Size> MakeList(const char* text)
+// The index of the length byte of `name` in `table`, -1 when it is no name.
+template <std::size_t Size, typename Byte>
+constexpr std::int32_t FindName(const NameTable<Size>& table, const Byte* name, std::size_t length)
 {
-    NameList<Size> list{};
-    std::size_t size = 0;
-    int filled = 0; // the groups whose start is set
-    ForEachName(text, [&](std::size_t shared, const char* name, std::size_t length) {
-        const int group = GroupOf(static_cast<unsigned char>(name[0]));
-        if (group >= filled) {
-            shared = 0;
-            while (filled <= group)
-                list.groupStart[filled++] = static_cast<std::uint16_t>(size);
-        }
-        list.bytes[size++] = static_cast<unsigned char>(0x80 + shared);
-        for (std::size_t k = shared; k < length; ++k)
-            list.bytes[size++] = static_cast<unsigned char>(name[k]);
-    });
-    while (filled <= groups)
-        list.groupStart[filled++] = static_cast<std::uint16_t>(size);
-    return list;
-}
-
-constexpr auto fullList = MakeList<ListSize(fullNames)>(fullNames);
-constexpr auto legacyList = MakeList<ListSize(legacyNames)>(legacyNames);
-
-// The length of the longest name in `list` that the `length` bytes at `key` start with, 0 when none does. The
-// names are sorted, so the walk stops at the first name past the key; `matched` is how far the name before agreed
-// with the key.
-template <std::size_t Size>
-std::int32_t LongestName(const NameList<Size>& list, const unsigned char* key, std::int32_t length)
-{
-    const int group = GroupOf(key[0]);
-    if (group < 0)
-        return 0;
-    const unsigned char* at = list.bytes + list.groupStart[group];
-    const unsigned char* const stop = list.bytes + list.groupStart[group + 1];
-    std::int32_t longest = 0, matched = 0;
-    while (at < stop) {
-        const std::int32_t shared = *at++ - 0x80;
-        if (shared < matched)
-            return longest;
-        std::int32_t agreed = shared;
-        if (shared == matched) {
-            for (; at < stop && *at < 0x80; ++at, ++agreed) {
-                if (agreed == length || *at > key[agreed])
-                    return longest;
-                if (*at < key[agreed])
-                    break;
-            }
-            matched = agreed;
-            if (at == stop || *at >= 0x80)
-                longest = agreed;
-        }
-        while (at < stop && *at < 0x80)
-            ++at;
+    const std::uint32_t bucket = Hash(name, length) % buckets;
+    std::size_t at = table.bucketStart[bucket];
+    for (const std::size_t stop = table.bucketStart[bucket + 1]; at < stop; at += 1 + (table.bytes[at] & 0x7F)) {
+        if ((table.bytes[at] & 0x7F) != length)
+            continue;
+        std::size_t k = 0;
+        while (k < length && table.bytes[at + 1 + k] == static_cast<unsigned char>(name[k]))
+            ++k;
+        if (k == length)
+            return static_cast<std::int32_t>(at);
     }
-    return longest;
+    return -1;
 }
+
+template <std::size_t Size>
+constexpr NameTable<Size> MakeTable(const char* names, const char* oldNames)
+{
+    NameTable<Size> table{};
+    std::size_t next[buckets] = {}; // first the size of each bucket, then where its next name goes
+    ForEachName(names, [&](const char* name, std::size_t length) { next[Hash(name, length) % buckets] += 1 + length; });
+    std::size_t size = 0;
+    for (int bucket = 0; bucket < buckets; ++bucket) {
+        table.bucketStart[bucket] = static_cast<std::uint16_t>(size);
+        size += next[bucket];
+        next[bucket] = table.bucketStart[bucket];
+    }
+    table.bucketStart[buckets] = static_cast<std::uint16_t>(size);
+    // The old names first in their buckets: they are the ones pages use most.
+    ForEachName(oldNames, [&](const char* name, std::size_t length) {
+        std::size_t& at = next[Hash(name, length) % buckets];
+        table.bytes[at++] = static_cast<unsigned char>(withoutSemicolon + length);
+        for (std::size_t k = 0; k < length; ++k)
+            table.bytes[at++] = static_cast<unsigned char>(name[k]);
+    });
+    ForEachName(names, [&](const char* name, std::size_t length) {
+        if (FindName(table, name, length) >= 0)
+            return;
+        std::size_t& at = next[Hash(name, length) % buckets];
+        table.bytes[at++] = static_cast<unsigned char>(length);
+        for (std::size_t k = 0; k < length; ++k)
+            table.bytes[at++] = static_cast<unsigned char>(name[k]);
+    });
+    return table;
+}
+
+constexpr auto table = MakeTable<TableSize(fullNames)>(fullNames, legacyNames);
+
+// The longest name that counts without ';', as the old names are from two to six letters.
+constexpr std::int32_t longestOldName = 6, shortestOldName = 2;
 
 } // namespace
 
 std::int32_t ReferenceNameLength(const unsigned char* name, std::int32_t length, bool semicolon)
 {
-    if (length == 0)
-        return 0;
-    if (semicolon && LongestName(fullList, name, length) == length)
+    if (semicolon && FindName(table, name, static_cast<std::size_t>(length)) >= 0)
         return length + 1;
-    return LongestName(legacyList, name, length);
+    for (std::int32_t prefix = length < longestOldName ? length : longestOldName; prefix >= shortestOldName; --prefix) {
+        const std::int32_t at = FindName(table, name, static_cast<std::size_t>(prefix));
+        if (at >= 0 && (table.bytes[at] & withoutSemicolon) != 0)
+            return prefix;
+    }
+    return 0;
 }
