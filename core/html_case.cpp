@@ -168,8 +168,10 @@ struct Tag {
 };
 
 // A start or end tag whose name starts at `at`. Attributes are followed as browsers follow them: a quote opens a
-// value only right after '=', a quoted value may hold '>', and an unquoted one takes a '/' as its own.
-Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end)
+// value only right after '=', a quoted value may hold '>', and an unquoted one takes a '/' as its own. Each is handed
+// to `attribute(name, nameLength, value, valueLength)`.
+template <typename Attribute>
+Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end, Attribute&& attribute)
 {
     const std::int32_t name = at;
     while (at < end && !EndsName(bytes[at]))
@@ -184,25 +186,37 @@ Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end)
         if (bytes[at] == '>')
             return {at + 1, nameLength, at > gap && bytes[at - 1] == '/'};
         // An attribute's name, whose first byte may be '='.
-        ++at;
+        const std::int32_t attributeName = at++;
         while (at < end && !EndsName(bytes[at]) && bytes[at] != '=')
             ++at;
+        const std::int32_t attributeNameLength = at - attributeName;
         while (at < end && IsSpace(bytes[at]))
             ++at;
-        if (at == end || bytes[at] != '=')
+        if (at == end || bytes[at] != '=') {
+            attribute(attributeName, attributeNameLength, at, 0);
             continue;
+        }
         ++at;
         while (at < end && IsSpace(bytes[at]))
             ++at;
+        std::int32_t value = at;
         if (at < end && (bytes[at] == '"' || bytes[at] == '\'')) {
-            at = After(bytes, at + 1, end, bytes[at]);
+            value = at + 1;
+            at = After(bytes, value, end, bytes[at]);
             if (at < 0)
                 return {-1, nameLength, false};
+            attribute(attributeName, attributeNameLength, value, at - 1 - value);
         } else {
             while (at < end && !IsSpace(bytes[at]) && bytes[at] != '>')
                 ++at;
+            attribute(attributeName, attributeNameLength, value, at - value);
         }
     }
+}
+
+Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end)
+{
+    return ReadTag(bytes, at, end, [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {});
 }
 
 // Where the code of a <script> ends: at the '<' of its end tag, -1 when there is none. As in browsers, after "<!--"
@@ -341,14 +355,37 @@ struct Walk {
     Frame frames[maxDepth];
 };
 
-bool InHtml(const Walk& walk)
+// True when a start tag whose name starts at `name` follows HTML's rules: outside foreign content, and at an
+// integration point, but for <mglyph> and <malignmark> in MathML's token elements (<mi>, ...), which stay MathML.
+bool InHtml(const Walk& walk, std::int32_t name, std::int32_t length)
 {
-    return walk.depth == 0 || walk.frames[walk.depth - 1].integration;
+    if (walk.depth == 0)
+        return true;
+    const Frame& current = walk.frames[walk.depth - 1];
+    if (!current.integration)
+        return false;
+    return current.space != mathMl || NameIs(walk.bytes, current.nameAt, current.nameLength, "annotation-xml") ||
+        !(NameIs(walk.bytes, name, length, "mglyph") || NameIs(walk.bytes, name, length, "malignmark"));
 }
 
 bool Shown(const Walk& walk)
 {
     return walk.depth == 0 || !walk.frames[walk.depth - 1].hidden;
+}
+
+// True when MathML's <annotation-xml> whose name starts at `name` holds HTML, as its first "encoding" attribute says.
+bool HoldsHtml(const Walk& walk, std::int32_t name)
+{
+    int encodings = 0;
+    bool html = false;
+    ReadTag(walk.bytes, name, walk.end,
+            [&](std::int32_t at, std::int32_t length, std::int32_t value, std::int32_t valueLength) {
+                if (!NameIs(walk.bytes, at, length, "encoding") || encodings++ > 0)
+                    return;
+                html = NameIs(walk.bytes, value, valueLength, "text/html") ||
+                    NameIs(walk.bytes, value, valueLength, "application/xhtml+xml");
+            });
+    return html;
 }
 
 bool Push(Walk& walk, std::int32_t name, std::int32_t length, Namespace space)
@@ -360,6 +397,8 @@ bool Push(Walk& walk, std::int32_t name, std::int32_t length, Namespace space)
              NameIs(walk.bytes, name, length, "script") || NameIs(walk.bytes, name, length, "style")};
     for (const ForeignName& point : integrationPoints)
         frame.integration = frame.integration || (point.space == space && NameIs(walk.bytes, name, length, point.name));
+    if (space == mathMl && NameIs(walk.bytes, name, length, "annotation-xml"))
+        frame.integration = HoldsHtml(walk, name);
     return true;
 }
 
@@ -409,13 +448,29 @@ std::int32_t HtmlStartTag(Walk& walk, std::int32_t name, const Tag& tag)
     return tag.after;
 }
 
-std::int32_t ForeignStartTag(Walk& walk, std::int32_t name, const Tag& tag)
+// True when the start tag whose name starts at `name` ends foreign content: an HTML element's tag, and <font> with
+// one of its HTML attributes.
+bool BreaksOut(const Walk& walk, std::int32_t name, std::int32_t length)
 {
     for (const char* breakout : breakoutElements) {
-        if (NameIs(walk.bytes, name, tag.nameLength, breakout)) {
-            PopForeign(walk);
-            return HtmlStartTag(walk, name, tag);
-        }
+        if (NameIs(walk.bytes, name, length, breakout))
+            return true;
+    }
+    if (!NameIs(walk.bytes, name, length, "font"))
+        return false;
+    bool html = false;
+    ReadTag(walk.bytes, name, walk.end, [&](std::int32_t at, std::int32_t nameLength, std::int32_t, std::int32_t) {
+        html = html || NameIs(walk.bytes, at, nameLength, "color") || NameIs(walk.bytes, at, nameLength, "face") ||
+            NameIs(walk.bytes, at, nameLength, "size");
+    });
+    return html;
+}
+
+std::int32_t ForeignStartTag(Walk& walk, std::int32_t name, const Tag& tag)
+{
+    if (BreaksOut(walk, name, tag.nameLength)) {
+        PopForeign(walk);
+        return HtmlStartTag(walk, name, tag);
     }
     if (tag.selfClosing)
         return tag.after;
@@ -467,7 +522,7 @@ std::int32_t SkipMarkup(Walk& walk, std::int32_t at)
         const Tag tag = ReadTag(bytes, next, end);
         if (tag.after < 0)
             return -1;
-        return InHtml(walk) ? HtmlStartTag(walk, next, tag) : ForeignStartTag(walk, next, tag);
+        return InHtml(walk, next, tag.nameLength) ? HtmlStartTag(walk, next, tag) : ForeignStartTag(walk, next, tag);
     }
     if (bytes[next] == '/') {
         if (next + 1 < end && IsLetter(bytes[next + 1])) {

@@ -183,6 +183,17 @@ const TextCase textCases[] = {
     {.name = "an HTML element ends foreign content, and so do </p> and </br>",
      .html = "<svg><p>A<style>B</style></svg>C<svg><style></p>D</style><math><script></br>E",
      .inverted = "<svg><p>a<style>B</style></svg>c<svg><style></p>d</style><math><script></br>e"},
+    {.name = "<font> ends foreign content only with an HTML attribute",
+     .html = "<svg><font>A</font><font color=red>B<style>C</style></svg>",
+     .inverted = "<svg><font>a</font><font color=red>b<style>C</style></svg>"},
+    {.name = "MathML's annotation-xml holds HTML when its encoding says so",
+     .html = "<math><annotation-xml encoding=\"Text/HTML\"><textarea><b>X</b></textarea></annotation-xml>"
+             "<annotation-xml><textarea><i>Y</i></textarea></annotation-xml></math>",
+     .inverted = "<math><annotation-xml encoding=\"Text/HTML\"><textarea><B>x</B></textarea></annotation-xml>"
+                 "<annotation-xml><textarea><i>y</i></textarea></annotation-xml></math>"},
+    {.name = "mglyph in MathML's token elements stays MathML",
+     .html = "<math><mi><mglyph><style>A<b>B</b></style></mglyph></mi></math>",
+     .inverted = "<math><mi><mglyph><style>A<b>b</b></style></mglyph></mi></math>"},
     {.name = "an end tag closes the nearest open element of its name",
      .html = "<svg><g><Style>A</g>B</SVG><style>C</style>D<svg><style x=1/>E</style></svg>",
      .inverted = "<svg><g><Style>A</g>b</SVG><style>C</style>d<svg><style x=1/>E</style></svg>"},
