@@ -22,16 +22,42 @@ bool IsHexDigit(unsigned char byte)
     return IsDigit(byte) || static_cast<unsigned char>((byte | 0x20) - 'a') < 6;
 }
 
-// The bytes HTML separates attributes with (a CR counts, as browsers read it as a line feed).
+// What ends each part of a tag, as bits of a table over all bytes. Spaces are the bytes HTML separates attributes
+// with (a CR counts, as browsers read it as a line feed).
+enum : unsigned char { space = 1, endsName = 2, endsAttributeName = 4, endsValue = 8 };
+
+struct TagBytes {
+    unsigned char ends[256];
+};
+
+constexpr TagBytes MakeTagBytes()
+{
+    TagBytes table{};
+    const char spaces[] = " \t\n\r\f";
+    for (int k = 0; spaces[k] != 0; ++k)
+        table.ends[static_cast<unsigned char>(spaces[k])] = space | endsName | endsAttributeName | endsValue;
+    table.ends[static_cast<unsigned char>('/')] = endsName | endsAttributeName;
+    table.ends[static_cast<unsigned char>('>')] = endsName | endsAttributeName | endsValue;
+    table.ends[static_cast<unsigned char>('=')] = endsAttributeName;
+    return table;
+}
+
+constexpr TagBytes tagBytes = MakeTagBytes();
+
+bool Ends(unsigned char byte, unsigned char part)
+{
+    return (tagBytes.ends[byte] & part) != 0;
+}
+
 bool IsSpace(unsigned char byte)
 {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f';
+    return Ends(byte, space);
 }
 
 // The bytes that end a tag's name; after "</title" only these make an end tag.
 bool EndsName(unsigned char byte)
 {
-    return IsSpace(byte) || byte == '/' || byte == '>';
+    return Ends(byte, endsName);
 }
 
 unsigned char Lower(unsigned char byte)
@@ -187,7 +213,7 @@ Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end, Attri
             return {at + 1, nameLength, at > gap && bytes[at - 1] == '/'};
         // An attribute's name, whose first byte may be '='.
         const std::int32_t attributeName = at++;
-        while (at < end && !EndsName(bytes[at]) && bytes[at] != '=')
+        while (at < end && !Ends(bytes[at], endsAttributeName))
             ++at;
         const std::int32_t attributeNameLength = at - attributeName;
         while (at < end && IsSpace(bytes[at]))
@@ -207,7 +233,7 @@ Tag ReadTag(const unsigned char* bytes, std::int32_t at, std::int32_t end, Attri
                 return {-1, nameLength, false};
             attribute(attributeName, attributeNameLength, value, at - 1 - value);
         } else {
-            while (at < end && !IsSpace(bytes[at]) && bytes[at] != '>')
+            while (at < end && !Ends(bytes[at], endsValue))
                 ++at;
             attribute(attributeName, attributeNameLength, value, at - value);
         }
@@ -227,6 +253,9 @@ std::int32_t FindScriptEnd(const unsigned char* bytes, std::int32_t at, std::int
     enum { plain, escaped, doubleEscaped } state = plain;
     std::int32_t dashes = 0;
     for (; at < end; ++at) {
+        // Plain code changes state only at a '<'.
+        if (state == plain && (at = Find(bytes, at, end, '<')) == end)
+            return -1;
         const unsigned char byte = bytes[at];
         if (byte == '-') {
             ++dashes;
