@@ -173,25 +173,38 @@ constexpr char legacyNames[] =
     "middot nbsp not ntilde oacute ocirc ograve ordf ordm oslash otilde ouml para plusmn pound quot raquo reg "
     "sect shy sup1 sup2 sup3 szlig thorn times uacute ucirc ugrave uml uuml yacute yen yuml";
 
-// The names are kept in a hash table made from the text above while compiling: each bucket holds its names one
-// after another, each a byte with its length (0x80 added for the names that count without ';') and its bytes.
-constexpr int buckets = 256;
-constexpr unsigned char withoutSemicolon = 0x80;
+// The names are kept front-coded, made from the text above while compiling, in groups of the names that share
+// their first two bytes. Each name in a group is a byte 0x80 + (0x40 for the names that count without ';') + the
+// number of bytes after those two that it shares with the name before it, then its other bytes, all below 0x80.
+// About two thirds of the size of the names as text.
+constexpr unsigned char withoutSemicolon = 0x40, sharedBytes = 0x3F;
 
-template <typename Byte>
-constexpr std::uint32_t Hash(const Byte* name, std::size_t length)
+// Names start with a letter; each letter's groups follow one another.
+constexpr int letters = 52;
+
+constexpr int LetterOf(unsigned char letter)
 {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t k = 0; k < length; ++k)
-        hash = (hash ^ static_cast<unsigned char>(name[k])) * 16777619u;
-    return hash;
+    if (letter >= 'A' && letter <= 'Z')
+        return letter - 'A';
+    if (letter >= 'a' && letter <= 'z')
+        return 26 + letter - 'a';
+    return -1;
 }
 
-template <std::size_t Size>
-struct NameTable {
-    unsigned char bytes[Size];
-    std::uint16_t bucketStart[buckets + 1];
-};
+// The second byte of a name, a letter or a digit, as a bit of a 64-bit set, in the order of the bytes, which is
+// the order of the groups.
+constexpr int BitOf(unsigned char byte)
+{
+    return byte >= '0' && byte <= '9' ? byte - '0' : LetterOf(byte) < 0 ? -1 : 10 + LetterOf(byte);
+}
+
+constexpr int CountBits(std::uint64_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x5555555555555555u);
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
 
 constexpr std::size_t NameLength(const char* at)
 {
@@ -201,87 +214,131 @@ constexpr std::size_t NameLength(const char* at)
     return length;
 }
 
-// Calls `put(name, length)` for each name of `text`.
+// Calls `put(name, length, newGroup, shared)` for each name of `text`: whether it starts a group, and how many bytes
+// after the group's two it shares with the name before it.
 template <typename Put>
 constexpr void ForEachName(const char* text, Put&& put)
 {
+    const char* previous = text;
+    std::size_t previousLength = 0;
     for (const char* at = text; *at != 0;) {
         const std::size_t length = NameLength(at);
-        put(at, length);
+        const bool newGroup = previousLength == 0 || at[0] != previous[0] || at[1] != previous[1];
+        std::size_t shared = 2;
+        while (!newGroup && shared < length && shared < previousLength && at[shared] == previous[shared])
+            ++shared;
+        put(at, length, newGroup, shared - 2);
+        previous = at;
+        previousLength = length;
         at += length + (at[length] == ' ');
     }
 }
 
-constexpr std::size_t TableSize(const char* text)
+struct Sizes {
+    std::size_t bytes;
+    std::size_t groups;
+};
+
+constexpr Sizes SizesOf(const char* text)
 {
-    std::size_t size = 0;
-    ForEachName(text, [&size](const char*, std::size_t length) { size += 1 + length; });
-    return size;
+    Sizes sizes{0, 0};
+    ForEachName(text, [&sizes](const char*, std::size_t length, bool newGroup, std::size_t shared) {
+        sizes.bytes += 1 + length - 2 - shared;
+        sizes.groups += newGroup;
+    });
+    return sizes;
 }
 
-// The index of the length byte of `name` in `table`, -1 when it is no name.
-template <std::size_t Size, typename Byte>
-constexpr std::int32_t FindName(const NameTable<Size>& table, const Byte* name, std::size_t length)
+template <std::size_t Bytes, std::size_t Groups>
+struct NameList {
+    unsigned char bytes[Bytes];
+    std::uint16_t groupStart[Groups + 1]; // in bytes
+    std::uint16_t letterStart[letters + 1]; // in groups
+    std::uint64_t secondBytes[letters]; // of the letter's groups, in the order of BitOf
+};
+
+// The index of the byte that starts the `length` bytes at `name` in `list`, -1 when they are no name. The names of a
+// group are sorted, so the walk stops at the first name past the key; `matched` is how far the name before agreed
+// with it.
+template <std::size_t Bytes, std::size_t Groups, typename Byte>
+constexpr std::int32_t FindName(const NameList<Bytes, Groups>& list, const Byte* name, std::size_t length)
 {
-    const std::uint32_t bucket = Hash(name, length) % buckets;
-    std::size_t at = table.bucketStart[bucket];
-    for (const std::size_t stop = table.bucketStart[bucket + 1]; at < stop; at += 1 + (table.bytes[at] & 0x7F)) {
-        if ((table.bytes[at] & 0x7F) != length)
+    if (length < 2)
+        return -1;
+    const int letter = LetterOf(static_cast<unsigned char>(name[0]));
+    const int second = BitOf(static_cast<unsigned char>(name[1]));
+    if (letter < 0 || second < 0 || (list.secondBytes[letter] >> second & 1) == 0)
+        return -1;
+    const std::size_t group =
+        list.letterStart[letter] + CountBits(list.secondBytes[letter] & ((std::uint64_t{1} << second) - 1));
+    const Byte* const key = name + 2;
+    const std::size_t keyLength = length - 2;
+    std::size_t at = list.groupStart[group], matched = 0;
+    for (const std::size_t stop = list.groupStart[group + 1]; at < stop;) {
+        const std::size_t start = at++, shared = list.bytes[start] & sharedBytes;
+        if (shared < matched)
+            return -1;
+        if (shared > matched) {
+            while (at < stop && list.bytes[at] < 0x80)
+                ++at;
             continue;
-        std::size_t k = 0;
-        while (k < length && table.bytes[at + 1 + k] == static_cast<unsigned char>(name[k]))
-            ++k;
-        if (k == length)
-            return static_cast<std::int32_t>(at);
+        }
+        for (; at < stop && list.bytes[at] < 0x80; ++at, ++matched) {
+            if (matched == keyLength || list.bytes[at] > static_cast<unsigned char>(key[matched]))
+                return -1;
+            if (list.bytes[at] < static_cast<unsigned char>(key[matched]))
+                break;
+        }
+        if ((at == stop || list.bytes[at] >= 0x80) && matched == keyLength)
+            return static_cast<std::int32_t>(start);
+        while (at < stop && list.bytes[at] < 0x80)
+            ++at;
     }
     return -1;
 }
 
-template <std::size_t Size>
-constexpr NameTable<Size> MakeTable(const char* names, const char* oldNames)
+template <std::size_t Bytes, std::size_t Groups>
+constexpr NameList<Bytes, Groups> MakeList(const char* names, const char* oldNames)
 {
-    NameTable<Size> table{};
-    std::size_t next[buckets] = {}; // first the size of each bucket, then where its next name goes
-    ForEachName(names, [&](const char* name, std::size_t length) { next[Hash(name, length) % buckets] += 1 + length; });
-    std::size_t size = 0;
-    for (int bucket = 0; bucket < buckets; ++bucket) {
-        table.bucketStart[bucket] = static_cast<std::uint16_t>(size);
-        size += next[bucket];
-        next[bucket] = table.bucketStart[bucket];
-    }
-    table.bucketStart[buckets] = static_cast<std::uint16_t>(size);
-    // The old names first in their buckets: they are the ones pages use most.
-    ForEachName(oldNames, [&](const char* name, std::size_t length) {
-        std::size_t& at = next[Hash(name, length) % buckets];
-        table.bytes[at++] = static_cast<unsigned char>(withoutSemicolon + length);
-        for (std::size_t k = 0; k < length; ++k)
-            table.bytes[at++] = static_cast<unsigned char>(name[k]);
+    NameList<Bytes, Groups> list{};
+    std::size_t size = 0, groups = 0;
+    int filled = 0; // the letters whose first group is set
+    ForEachName(names, [&](const char* name, std::size_t length, bool newGroup, std::size_t shared) {
+        if (newGroup) {
+            const int letter = LetterOf(static_cast<unsigned char>(name[0]));
+            while (filled <= letter)
+                list.letterStart[filled++] = static_cast<std::uint16_t>(groups);
+            list.secondBytes[letter] |= std::uint64_t{1} << BitOf(static_cast<unsigned char>(name[1]));
+            list.groupStart[groups++] = static_cast<std::uint16_t>(size);
+        }
+        list.bytes[size++] = static_cast<unsigned char>(0x80 + shared);
+        for (std::size_t k = 2 + shared; k < length; ++k)
+            list.bytes[size++] = static_cast<unsigned char>(name[k]);
     });
-    ForEachName(names, [&](const char* name, std::size_t length) {
-        if (FindName(table, name, length) >= 0)
-            return;
-        std::size_t& at = next[Hash(name, length) % buckets];
-        table.bytes[at++] = static_cast<unsigned char>(length);
-        for (std::size_t k = 0; k < length; ++k)
-            table.bytes[at++] = static_cast<unsigned char>(name[k]);
+    while (filled <= letters)
+        list.letterStart[filled++] = static_cast<std::uint16_t>(groups);
+    list.groupStart[groups] = static_cast<std::uint16_t>(size);
+    ForEachName(oldNames, [&](const char* name, std::size_t length, bool, std::size_t) {
+        list.bytes[FindName(list, name, length)] |= withoutSemicolon;
     });
-    return table;
+    return list;
 }
 
-constexpr auto table = MakeTable<TableSize(fullNames)>(fullNames, legacyNames);
+constexpr Sizes sizes = SizesOf(fullNames);
+constexpr auto names = MakeList<sizes.bytes, sizes.groups>(fullNames, legacyNames);
 
-// The longest name that counts without ';', as the old names are from two to six letters.
+// The old names are from two to six letters.
 constexpr std::int32_t longestOldName = 6, shortestOldName = 2;
 
 } // namespace
 
 std::int32_t ReferenceNameLength(const unsigned char* name, std::int32_t length, bool semicolon)
 {
-    if (semicolon && FindName(table, name, static_cast<std::size_t>(length)) >= 0)
+    if (semicolon && FindName(names, name, static_cast<std::size_t>(length)) >= 0)
         return length + 1;
     for (std::int32_t prefix = length < longestOldName ? length : longestOldName; prefix >= shortestOldName; --prefix) {
-        const std::int32_t at = FindName(table, name, static_cast<std::size_t>(prefix));
-        if (at >= 0 && (table.bytes[at] & withoutSemicolon) != 0)
+        const std::int32_t at = FindName(names, name, static_cast<std::size_t>(prefix));
+        if (at >= 0 && (names.bytes[at] & withoutSemicolon) != 0)
             return prefix;
     }
     return 0;
