@@ -6,6 +6,7 @@ letters swapped, everything else (tags, attributes, comments, doctype, code) as 
 
 import glob
 import os
+import random
 import re
 
 import html5lib
@@ -168,3 +169,34 @@ def test_browser_shape(invert_rich, name):
     assert inverted is not None
     verdict = judge(block[start_html:end_html].decode("utf-8"), inverted[start_html:end_html].decode("utf-8"))
     assert verdict is None, verdict
+
+
+# Pieces of markup the reader's states turn on, for pages made from a fixed seed. A <select> is left out: there
+# html5lib, as browsers did before 2025, drops the tags of raw text and foreign elements, which the reader does not
+# follow.
+PIECES = ["<p>", "</p>", "<b>", "</b>", "<svg>", "</svg>", "<math>", "</math>", "<style>", "</style>", "<script>",
+          "</script>", "<textarea>", "</textarea>", "<title>", "</title>", "<xmp>", "</xmp>", "<noscript>",
+          "</noscript>", "<iframe>", "</iframe>", "<foreignObject>", "</foreignObject>", "<desc>", "<mi>", "</mi>",
+          "<mtext>", "<mglyph>", "<g>", "</g>", "<text>", "<![CDATA[", "]]>", "<!--", "-->", "<!-->", "<style/>",
+          "<script/>", "<svg/>", "<font color=red>", "<font>", "<annotation-xml encoding='text/html'>",
+          "<annotation-xml>", "</annotation-xml>", "<div>", "</div>", "<table>", "<td>", "&amp;", "&amp", "&nbsp",
+          "&notin;", "&notit;", "&xyz;", "&#74;", "&#x6b", "&Eacute", "&copy;", "Hello ", "World", " x ", "Ab", "<",
+          ">", "&", "-", "--", "<a href='X>Y'>", "</a>", "<br>", "<img src=A>", "\n", "<!DOCTYPE html>", "<?pi X?>",
+          "</", "<template>", "</template>"]
+
+
+def test_generated_pages(invert_rich):
+    """Pages of up to 25 pieces: each one the reader accepts is judged as the manuals are; it refuses only pages that
+    leave something open (about 6 in 10 of these)."""
+    random_pieces = random.Random(20261213)
+    accepted = 0
+    for _ in range(1500):
+        body = "".join(random_pieces.choice(PIECES) for _ in range(random_pieces.randint(1, 25)))
+        block, start_html, end_html = html_format(chromium_shape, f"<html><body>{body}</body></html>", "x")
+        inverted = invert_rich("html", block)
+        if inverted is None:
+            continue
+        accepted += 1
+        verdict = judge(block[start_html:end_html].decode("utf-8"), inverted[start_html:end_html].decode("utf-8"))
+        assert verdict is None, f"{body!r}: {verdict}"
+    assert accepted > 400
