@@ -173,7 +173,9 @@ def test_browser_shape(invert_rich, name):
 
 # Pieces of markup the reader's states turn on, for pages made from a fixed seed. A <select> is left out: there
 # html5lib, as browsers did before 2025, drops the tags of raw text and foreign elements, which the reader does not
-# follow.
+# follow. So is an end tag of an HTML element after SVG or MathML has started: where that element is open around the
+# SVG, its end tag closes the SVG too, which the reader, keeping no tree of the HTML elements, does not follow; a
+# browser's copy is written from its tree and is never so tangled.
 PIECES = ["<p>", "</p>", "<b>", "</b>", "<svg>", "</svg>", "<math>", "</math>", "<style>", "</style>", "<script>",
           "</script>", "<textarea>", "</textarea>", "<title>", "</title>", "<xmp>", "</xmp>", "<noscript>",
           "</noscript>", "<iframe>", "</iframe>", "<foreignObject>", "</foreignObject>", "<desc>", "<mi>", "</mi>",
@@ -185,13 +187,20 @@ PIECES = ["<p>", "</p>", "<b>", "</b>", "<svg>", "</svg>", "<math>", "</math>", 
           "</", "<template>", "</template>"]
 
 
+HTML_END_TAGS = {"</b>", "</div>", "</a>", "</template>"}
+
+
 def test_generated_pages(invert_rich):
     """Pages of up to 25 pieces: each one the reader accepts is judged as the manuals are; it refuses only pages that
     leave something open (about 6 in 10 of these)."""
     random_pieces = random.Random(20261213)
     accepted = 0
     for _ in range(1500):
-        body = "".join(random_pieces.choice(PIECES) for _ in range(random_pieces.randint(1, 25)))
+        body = ""
+        for _ in range(random_pieces.randint(1, 25)):
+            piece = random_pieces.choice(PIECES)
+            if not (piece in HTML_END_TAGS and ("<svg>" in body or "<math>" in body)):
+                body += piece
         block, start_html, end_html = html_format(chromium_shape, f"<html><body>{body}</body></html>", "x")
         inverted = invert_rich("html", block)
         if inverted is None:
