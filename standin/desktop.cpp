@@ -63,7 +63,8 @@ struct Desktop {
     int holdAttempts = 0;
     int openAttempts = 0;
     // The calls that fail next, each with the clipboard format it must concern (anyFormat for any call).
-    std::map<FailingCall, UINT> failNext;
+    // The format each failing call concerns, and how many such calls still succeed first.
+    std::map<FailingCall, std::pair<UINT, int>> failNext;
     std::vector<std::string> calls;
     DWORD slept = 0;
     LCID systemLocale = 0x0409;
@@ -92,7 +93,9 @@ bool Fails(FailingCall call, const char* name, UINT format = 0)
 {
     desktop.calls.push_back(name);
     auto found = desktop.failNext.find(call);
-    if (found == desktop.failNext.end() || (found->second != anyFormat && found->second != format))
+    if (found == desktop.failNext.end() || (found->second.first != anyFormat && found->second.first != format))
+        return false;
+    if (found->second.second-- > 0)
         return false;
     desktop.failNext.erase(found);
     return true;
@@ -475,9 +478,9 @@ int OpenClipboardAttempts()
     return desktop.openAttempts;
 }
 
-void FailNext(FailingCall call, UINT format)
+void FailNext(FailingCall call, UINT format, int passing)
 {
-    desktop.failNext[call] = format;
+    desktop.failNext[call] = {format, passing};
 }
 
 std::vector<std::string> CallLog()
@@ -756,6 +759,24 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     if (bytesSize < needed)
         return 0;
     std::memcpy(bytes, encoded.data(), encoded.size());
+    return needed;
+}
+
+// The same strictness; the bytes decode as the clipboard derives its Unicode text from them.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int bytesLength, LPWSTR wide, int wideSize)
+{
+    const UINT actual = ActualCodePage(codePage);
+    if (Fails(FailingCall::MultiByteToWideChar, "MultiByteToWideChar") || flags != 0 || bytes == nullptr ||
+        bytesLength <= 0 || !KnowsCodePage(actual))
+        return 0;
+    const std::vector<unsigned> units = DecodeBytes(actual, std::string(bytes, static_cast<std::size_t>(bytesLength)));
+    const int needed = static_cast<int>(units.size());
+    if (wideSize == 0)
+        return needed;
+    if (wideSize < needed)
+        return 0;
+    for (int at = 0; at < needed; ++at)
+        wide[at] = static_cast<WCHAR>(units[static_cast<std::size_t>(at)]);
     return needed;
 }
 
