@@ -1,8 +1,9 @@
 // libFuzzer target for the HTML and RTF readers: any bytes, read as each. The first input byte picks a frame for
 // the rest, so that runs reach past the checks at the block's start: an "HTML Format" header whose offsets are
 // right (the next two bytes place the fragment, a bit of the first picks the header's shape), and the opening of an
-// RTF document with or without a double-byte code page. Whatever a reader answers, only ASCII letters may change, each
-// to its other case; when it accepts, reading its own result gives the block back.
+// RTF document with or without a double-byte code page, some with a font table whose fonts have double-byte charsets
+// (three more bits pick it). Whatever a reader answers, only ASCII letters may change, each to its other case; when
+// it accepts, reading its own result gives the block back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         CheckReader(InvertHtmlFormatCase, rest);
     }
-    const char* const openings[] = {"", "{\\rtf1 ", "{\\rtf1\\ansi\\ansicpg932 ", "{\\rtf1\\ansicpg936\\uc2 "};
-    CheckReader(InvertRtfCase, openings[(mode >> 1) & 3] + rest);
+    const char* const openings[] = {
+        "",
+        "{\\rtf1 ",
+        "{\\rtf1\\ansi\\ansicpg932 ",
+        "{\\rtf1\\ansicpg936\\uc2 ",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset128 Gothic;}{\\f1\\fcharset0 Arial;}{\\f2\\cpg950 Ming;}}",
+        "{\\rtf1\\ansicpg949{\\fonttbl\\f0\\fcharset130 Johab;\\f1\\fcharset134\\cpg1252 Sun;}\\f0 ",
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset136 Ming;}}\\f0 ",
+        "{\\rtf1\\ansi\\ansicpg936\\deff1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset1 Sun;}}",
+    };
+    CheckReader(InvertRtfCase, openings[(mode >> 4) & 7] + rest);
     return 0;
 }

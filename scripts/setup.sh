@@ -7,13 +7,18 @@ set -euo pipefail
 # runtimes, which clang only recommends. python3-pytest and python3-pefile: the Windows tree's tests. pandoc reads the
 # HTML and RTF the end-to-end suite checks; python3-xlib lets it offer several X targets at once, as a Linux program
 # copies. python3-html5lib judges the HTML reader on real pages: the HTML manuals of debian-reference-* and
-# debian-faq-* in Japanese, Chinese, German, French, Korean and Russian (tests/real_documents).
+# debian-faq-* in Japanese, Chinese, German, French, Korean and Russian (tests/real_documents). The RTF reader's test
+# on real documents: abiword and libreoffice-writer-nogui write RTF and read it back (pandoc too), from the
+# documentation of debian-faq* and debian-reference-zh-tw (HTML in seven languages, double-byte ones included),
+# python3-pip (Markdown with footnotes) and LibreOffice's own templates.
 packages=(cmake ninja-build clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev git python3
           python3-pytest python3-pefile python3-xlib pandoc xxd file time
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick matchbox-window-manager locales
           python3-html5lib debian-reference-ja debian-reference-zh-cn debian-reference-de debian-reference-fr
-          debian-faq-ko debian-faq-ru)
+          debian-faq-ko debian-faq-ru
+          abiword libreoffice-writer-nogui debian-faq debian-faq-de debian-faq-ja debian-faq-zh-cn
+          debian-reference-zh-tw python3-pip)
 loader=/lib/ld-linux.so.2  # the i386 loader; wine32:i386 brings it
 binfmt=/proc/sys/fs/binfmt_misc
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Outcome {
     bool accepted;
     std::string block;
@@ -42,6 +44,15 @@ std::string Repeat(const std::string& piece, int times)
 std::string UcNest(int levels, const char* letter)
 {
     return R"({\rtf1 )" + Repeat(R"({\uc1\u8364?)" + std::string(letter), levels) + Repeat("}", levels) + "}";
+}
+
+// A font table of `fonts` fonts, the last of code page 932, and that font's text.
+std::string FontTable(int fonts, const char* text = "\\'82ab")
+{
+    std::string table = R"({\rtf1{\fonttbl)";
+    for (int font = 1; font < fonts; ++font)
+        table += "{\\f" + std::to_string(font) + "\\fcharset0 Arial;}";
+    return table + R"({\f0\fcharset128 Gothic;}}\f0)" + text + "}";
 }
 
 // As WordPad places a selection: font and colour tables, the generator, bold and italic, a link, escapes.
@@ -144,6 +155,8 @@ const Case cases[] = {
      .inverted = R"({\rtf1 )" + Repeat("{A", 300) + Repeat("}", 300) + "}"},
     {.name = "31 nested groups with their own \\uc", .block = UcNest(31, "x"), .accepted = true,
      .inverted = UcNest(31, "X")},
+    {.name = "as many fonts as the reader holds", .block = FontTable(1024), .accepted = true,
+     .inverted = FontTable(1024, "\\'82aB")},
     // Double-byte code pages: the second byte of a character is never a letter.
     {.name = "code page 932: lead bytes take the next byte",
      .block = "{\\rtf1\\ansi\\ansicpg932 a\x83\x41" "b\x83\x61" "c\x9F\x7A" "d\xE0\x5A" "e\xFC\x61}",
@@ -169,7 +182,87 @@ const Case cases[] = {
     {.name = "a double-byte stand-in counts both bytes",
      .block = "{\\rtf1\\ansicpg932\\uc2 \\u12450\x83\x41" "b\\uc1 \\u12450\x83\x41" "c}", .accepted = true,
      .inverted = "{\\rtf1\\ansicpg932\\uc2 \\u12450\x83\x41" "B\\uc1 \\u12450\x83\x41" "C}"},
+    // Destinations a reader shows, behind \* as writers put them, and what inside them stays hidden.
+    {.name = "pandoc's and LibreOffice's footnote behind \\*",
+     .block = R"({\rtf1 Body{\super\chftn}{\*\footnote\chftn\~\plain\pard\plain The Note.{\*\bkmkstart N1}}End})",
+     .accepted = true,
+     .inverted = R"({\rtf1 bODY{\super\chftn}{\*\footnote\chftn\~\plain\pard\plain tHE nOTE.{\*\bkmkstart N1}}eND})"},
+    {.name = "AbiWord's field result behind \\*",
+     .block = R"({\rtf1{\field{\*\fldinst {\f0 HYPERLINK "https://Example.com/A"}}{\*\fldrslt{\s28\f0{\*\listtag0})"
+              R"(Link Text}}}})",
+     .accepted = true,
+     .inverted = R"({\rtf1{\field{\*\fldinst {\f0 HYPERLINK "https://Example.com/A"}}{\*\fldrslt{\s28\f0{\*\listtag0})"
+                 R"(lINK tEXT}}}})"},
+    {.name = "LibreOffice's text box: the shape's properties and picture stay, its text is shown",
+     .block = R"({\rtf1{\shp{\*\shpinst\shpleft1472{\sp{\sn shapeType}{\sv 202}}{\sp{\sn pib}{\sv {\pict\wmetafile8 )"
+              R"(0aFF}}}{\shptxt\pard\f5 Box Text\par}}}After})",
+     .accepted = true,
+     .inverted = R"({\rtf1{\shp{\*\shpinst\shpleft1472{\sp{\sn shapeType}{\sv 202}}{\sp{\sn pib}{\sv {\pict\wmetafile8 )"
+                 R"(0aFF}}}{\shptxt\pard\f5 bOX tEXT\par}}}aFTER})"},
+    {.name = "Word's comment: its text is shown, its author and date not",
+     .block = R"({\rtf1 Text{\*\atnid JD}{\*\atnauthor Jane Doe}\chatn{\*\annotation{\*\atndate 1}\pard Comment}})",
+     .accepted = true,
+     .inverted = R"({\rtf1 tEXT{\*\atnid JD}{\*\atnauthor Jane Doe}\chatn{\*\annotation{\*\atndate 1}\pard cOMMENT}})"},
+    {.name = "a shown destination inside a hidden one stays",
+     .block = R"({\rtf1{\*\pgdsctbl{\pgdsc0{\header Top}}}{\info{\*\footnote Note}}{\* Text}{\*{\b Bold}}x})",
+     .accepted = true,
+     .inverted = R"({\rtf1{\*\pgdsctbl{\pgdsc0{\header Top}}}{\info{\*\footnote Note}}{\* Text}{\*{\b Bold}}X})"},
+    // Double-byte characters in the current font's code page, escaped or raw, one stream.
+    {.name = "Wine's RichEdit in a Japanese locale",
+     .block = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deftab720{\\fonttbl{\\f0\\fcharset128 System;}}\r\n"
+              "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+              R"(\viewkind4\uc1\pard\f0\fs20 \'83\'8bName \'92\'86\'95\'b6ABC\par})",
+     .accepted = true,
+     .inverted = "{\\rtf1\\ansi\\ansicpg932\\deff0\\deftab720{\\fonttbl{\\f0\\fcharset128 System;}}\r\n"
+                 "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+                 R"(\viewkind4\uc1\pard\f0\fs20 \'83\'8bnAME \'92\'86\'95\'b6abc\par})"},
+    {.name = "code page 936: an escaped second byte in the lead range",
+     .block = R"({\rtf1\ansi\ansicpg936 \'d6\'d0\'ce\'c4ABC})", .accepted = true,
+     .inverted = R"({\rtf1\ansi\ansicpg936 \'d6\'d0\'ce\'c4abc})"},
+    {.name = "code pages 949 and 950: an escaped second byte in the lead range",
+     .block = R"({\rtf1\ansicpg949 \'c7\'d1\'b1\'dbKorean{\ansicpg950 \'a4\'a4\'a4\'e5Chinese}})", .accepted = true,
+     .inverted = R"({\rtf1\ansicpg949 \'c7\'d1\'b1\'dbkOREAN{\ansicpg950 \'a4\'a4\'a4\'e5cHINESE}})"},
+    {.name = "a charset 0 font in a code page 932 document is single-byte",
+     .block = R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 MS Mincho;}{\f1\fcharset0 Arial;}})"
+              R"(\f1 na\'efve \'e9t\'e9 Caf\'e9})",
+     .accepted = true,
+     .inverted = R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 MS Mincho;}{\f1\fcharset0 Arial;}})"
+                 R"(\f1 NA\'efVE \'e9T\'e9 cAF\'e9})"},
+    {.name = "a charset 128 font without \\ansicpg, \\deff its default",
+     .block = R"({\rtf1\ansi\deff1{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset128 Gothic;}}\'83Ab{\f0 \'83Ab}\'83Ab})",
+     .accepted = true,
+     .inverted = R"({\rtf1\ansi\deff1{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset128 Gothic;}}\'83AB{\f0 \'83aB}\'83AB})"},
+    {.name = "the font lasts to the end of its group",
+     .block = R"({\rtf1{\fonttbl{\f0\fcharset134 SimSun;}{\f1\fcharset0 Arial;}}\f1 {\f0 \'b0A}\'b0A})", .accepted = true,
+     .inverted = R"({\rtf1{\fonttbl{\f0\fcharset134 SimSun;}{\f1\fcharset0 Arial;}}\f1 {\f0 \'b0A}\'b0a})"},
+    {.name = "\\cpg wins over the charset; charsets 1 and 255 follow \\ansicpg; Johab's lead bytes",
+     .block = R"({\rtf1\ansicpg950{\fonttbl{\f0\fcharset128\cpg1252 A;}{\f1\cpg936\fcharset0 B;}{\f2\fcharset1 C;})"
+              R"({\f3\fcharset255 D;}{\f4\fcharset130 Johab;}}\f0\'81a\f1\'81a\f2\'81a\f3\'81a\f4\'84a\'d4a\'d8a})",
+     .accepted = true,
+     .inverted = R"({\rtf1\ansicpg950{\fonttbl{\f0\fcharset128\cpg1252 A;}{\f1\cpg936\fcharset0 B;}{\f2\fcharset1 C;})"
+                 R"({\f3\fcharset255 D;}{\f4\fcharset130 Johab;}}\f0\'81A\f1\'81a\f2\'81a\f3\'81a\f4\'84a\'d4A\'d8a})"},
+    {.name = "a font table without groups", .block = R"({\rtf1{\fonttbl\f0\fcharset128 Mincho;\f1\fcharset0 Arial;})"
+                                                     R"(\f0\'83a\f1\'83a})",
+     .accepted = true, .inverted = R"({\rtf1{\fonttbl\f0\fcharset128 Mincho;\f1\fcharset0 Arial;}\f0\'83a\f1\'83A})"},
+    {.name = "a font the table does not list follows \\ansicpg", .block = R"({\rtf1\ansicpg932\f9\'83a})",
+     .accepted = true, .inverted = R"({\rtf1\ansicpg932\f9\'83a})"},
+    {.name = "first and second bytes pair across line breaks, raw with escaped, not across words or groups",
+     .block = "{\\rtf1\\ansicpg932 \\'83\r\n\\'8bName \x83\\'8bName \\'83\\b Ab\\'83{Ab}\\'83\\~Ab}", .accepted = true,
+     .inverted = "{\\rtf1\\ansicpg932 \\'83\r\n\\'8bnAME \x83\\'8bnAME \\'83\\b aB\\'83{aB}\\'83\\~aB}"},
+    {.name = "a double-byte stand-in for \\u",
+     .block = R"({\rtf1\ansicpg932\uc2 \u12523\'83\'8bName\uc1 \u12523?Name})", .accepted = true,
+     .inverted = R"({\rtf1\ansicpg932\uc2 \u12523\'83\'8bnAME\uc1 \u12523?nAME})"},
+    // The text ends at its first zero outside \bin data.
+    {.name = "\\bin data may hold zeros", .block = "{\\rtf1 {\\pict\\wmetafile8\\bin4 \0A\0B}tEXT}"s,
+     .accepted = true, .inverted = "{\\rtf1 {\\pict\\wmetafile8\\bin4 \0A\0B}Text}"s},
+    {.name = "what follows a zero after the last brace stays", .block = "{\\rtf1 a}\r\n\0\0Junk}"s,
+     .accepted = true, .inverted = "{\\rtf1 A}\r\n\0\0Junk}"s},
     // Refused.
+    {.name = "a zero in an open group", .block = "{\\rtf1 {\\b x\0}}"s, .accepted = false},
+    {.name = "a zero after a backslash", .block = "{\\rtf1 x\\\0}"s, .accepted = false},
+    {.name = "a zero after a first byte", .block = "{\\rtf1\\ansicpg932 \x83\0}"s, .accepted = false},
+    {.name = "a zero in an escape", .block = "{\\rtf1 \\'4\0}"s, .accepted = false},
+    {.name = "more fonts than the reader holds", .block = FontTable(1025), .accepted = false},
     {.name = "not RTF", .block = "Hello", .accepted = false},
     {.name = "empty", .block = "", .accepted = false},
     {.name = "a space before {\\rtf", .block = R"( {\rtf1 x})", .accepted = false},
@@ -188,6 +281,8 @@ const Case cases[] = {
     {.name = "negative \\uc", .block = R"({\rtf1\uc-1 x})", .accepted = false},
     {.name = "\\uc without its number", .block = R"({\rtf1\uc x})", .accepted = false},
     {.name = "32 nested groups with their own \\uc", .block = UcNest(32, "x"), .accepted = false},
+    {.name = "32 nested groups with their own font", .block = R"({\rtf1 )" + Repeat(R"({\f1 a)", 32) + Repeat("}", 33),
+     .accepted = false},
     {.name = "a lead byte that takes the last brace", .block = "{\\rtf1\\ansicpg932 \x83}", .accepted = false},
 };
 // clang-format on
@@ -209,14 +304,29 @@ TEST(RtfReader, InvertsTheShownTextAndRefusesWhatCannotBeFollowed)
 // Every destination that holds no shown text, written without \*, as older programs write some of them.
 TEST(RtfReader, LeavesEveryHiddenDestination)
 {
-    for (const char* name : {"fonttbl", "colortbl", "stylesheet", "info", "pict", "fldinst", "object", "objdata",
-                             "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
-                             "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl"}) {
+    for (const char* name :
+         {"fonttbl",   "colortbl",           "stylesheet",        "info",      "pict",    "fldinst",   "object",
+          "objdata",   "listtable",          "listoverridetable", "revtbl",    "rsidtbl", "generator", "xmlnstbl",
+          "themedata", "colorschememapping", "latentstyles",      "datastore", "filetbl", "sp",        "sn",
+          "sv"}) {
         SCOPED_TRACE(name);
         const std::string word = std::string("\\") + name;
         const Outcome outcome = Invert("{\\rtf1 {" + word + " Hidden {\\b Nested}}Shown{" + word + "x Not}}");
         EXPECT_TRUE(outcome.accepted);
         EXPECT_EQ(outcome.block, "{\\rtf1 {" + word + " Hidden {\\b Nested}}sHOWN{" + word + "x nOT}}");
+    }
+}
+
+// Every destination whose text a reader shows, with and without \* before it.
+TEST(RtfReader, InvertsEveryShownDestination)
+{
+    for (const char* name : {"footnote", "fldrslt", "shpinst", "shptxt", "header", "headerl", "headerr", "headerf",
+                             "footer", "footerl", "footerr", "footerf", "annotation", "ud"}) {
+        SCOPED_TRACE(name);
+        const std::string word = std::string("\\") + name;
+        const Outcome outcome = Invert("{\\rtf1 {\\*" + word + " Shown {\\b Nested}}{" + word + " Shown}}");
+        EXPECT_TRUE(outcome.accepted);
+        EXPECT_EQ(outcome.block, "{\\rtf1 {\\*" + word + " sHOWN {\\b nESTED}}{" + word + " sHOWN}}");
     }
 }
 
