@@ -50,6 +50,9 @@ void ResetDesktop();
 // beside what is there; the sequence number advances. A text placed without CF_LOCALE gets the input locale
 // stamped beside it, as Windows does when the placing program closes the clipboard.
 void PutClipboardBlock(UINT format, const std::string& bytes);
+// A format placed for delayed rendering: listed at once, rendered with these bytes when a program first asks for
+// it, or, when its owner fails to render it, offering nothing.
+void PutClipboardDelayed(UINT format, const std::string& bytes, bool renders);
 // The same for a block of `size` bytes that all hold `fill`, for texts too large to spell out.
 void PutClipboardFill(UINT format, SIZE_T size, char fill);
 // The whole block under `format`, all GlobalSize bytes; empty when the format was not placed.
@@ -75,6 +78,9 @@ int BadFrees();
 
 // Another program holds the clipboard: the next `attempts` OpenClipboard calls fail (holdForever: all).
 void HoldClipboard(int attempts);
+// The same from the `firstAttempt`th OpenClipboard call of this desktop on (counted from 1), for a hold that begins
+// later in the run.
+void HoldClipboardFrom(int firstAttempt, int attempts);
 int OpenClipboardAttempts();
 // Targets for FailNext: any call of the kind, or one on a block the program allocated itself.
 constexpr UINT anyFormat = 0;
@@ -83,6 +89,8 @@ constexpr UINT ownBlock = 0xFFFFFFFF;
 // concerns the clipboard's block of that format (GetClipboardData, GlobalSize, GlobalLock) or the program's own
 // block (ownBlock).
 void FailNext(FailingCall call, UINT format = anyFormat);
+// The `number`th call of this kind from now on (counted from 1) fails, whatever it concerns.
+void FailCallNumber(FailingCall call, int number);
 // The clipboard and memory calls made so far, by name, in order.
 std::vector<std::string> CallLog();
 DWORD SleptMilliseconds();
