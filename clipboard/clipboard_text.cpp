@@ -147,19 +147,23 @@ bool ChangedSinceRead(const ClipboardText& text)
     return text.sequence != 0 && ClipboardSequenceNumber() != text.sequence;
 }
 
-// Empties the clipboard and places the text, and the locale beside it; true only when the clipboard took both.
-// A block it took is its own from then on, and no longer the program's to free.
+// Empties the clipboard and places the markers, the text and the locale beside it; true only when the clipboard
+// took all of them. The markers go first, so that a refused one stops the text from ever standing there without
+// it; where they stand among the formats tells no reader anything. A block the clipboard took is its own from then
+// on, and no longer the program's to free.
 bool PlaceText(ClipboardText& text, HGLOBAL& localeBlock)
 {
-    if (!EmptyClipboard() || !PlaceRichTexts(text.rich, true))
+    if (!EmptyClipboard() || !PlacePrivacyMarkers(text.markers))
         return false;
+    PlaceRichTexts(text.rich, true);
     if (SetClipboardData(ClipboardFormatOf(text.source.form), text.block) == nullptr)
         return false;
     text.block = nullptr;
     if (SetClipboardData(CF_LOCALE, localeBlock) == nullptr)
         return false;
     localeBlock = nullptr;
-    return PlaceRichTexts(text.rich, false);
+    PlaceRichTexts(text.rich, false);
+    return true;
 }
 
 } // namespace
@@ -170,8 +174,10 @@ ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase)
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboardPatiently(owner))
         return text;
     const bool read = PlanTextSource(text.source) && ReadPlannedText(text, copyCase);
-    if (read && !text.changesNothing)
+    if (read && !text.changesNothing) {
         ReadRichTexts(text.rich);
+        ReadPrivacyMarkers(text.markers);
+    }
     // Taken after the fetch: handing over text that another program renders on demand may itself count as
     // a change.
     if (read)
@@ -194,7 +200,7 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
     GlobalUnlock(text.block);
     HGLOBAL localeBlock = MakeLocaleBlock(text.source.locale);
     bool placed = false;
-    if (localeBlock && OpenClipboardPatiently(owner)) {
+    if (localeBlock && !text.markers.lost && OpenClipboardPatiently(owner)) {
         // What the user copied after the read is newer than our text and stays.
         placed = !ChangedSinceRead(text) && PlaceText(text, localeBlock);
         CloseClipboard();
@@ -206,6 +212,7 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
     if (localeBlock)
         GlobalFree(localeBlock);
     DiscardRichTexts(text.rich);
+    DiscardPrivacyMarkers(text.markers);
     text.block = nullptr;
     text.units = nullptr;
     return placed ? 1 : 0;
@@ -214,6 +221,7 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
 void DiscardClipboardText(ClipboardText& text)
 {
     DiscardRichTexts(text.rich);
+    DiscardPrivacyMarkers(text.markers);
     if (text.block == nullptr)
         return;
     GlobalUnlock(text.block);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "clipboard/privacy_markers.h"
 #include "clipboard/rich_text.h"
 #include "clipboard/text_source.h"
 #include "platform/win.h"
@@ -33,6 +34,8 @@ struct ClipboardText {
     DWORD sequence;
     // The formatted forms the copying program placed beside the text, inverted whenever the text is.
     RichTexts rich;
+    // What the copying program said about sharing its copy; it goes back with the text or the text does not go.
+    PrivacyMarkers markers;
 };
 
 // Reads the clipboard's text in the form the copying program placed (see PlanTextSource). The block is null when
@@ -46,9 +49,10 @@ ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase);
 void InvertClipboardText(ClipboardText& text);
 
 // Replaces everything on the clipboard with the text, in its form, its locale and its formatted forms, in the order
-// the copying program placed them. 1 on success, 0 on failure
-// (the clipboard refused to be emptied, or refused a block); a failure found before the clipboard
-// was emptied leaves it as it was. When the clipboard has changed since the read (another program placed
+// the copying program placed them, and the privacy markers before all of them. 1 on success, 0 on failure (the
+// clipboard refused to be emptied, or refused the text, its locale or a marker; a marker could not be copied); a
+// failure found before the clipboard was emptied leaves it as it was. A formatted form the clipboard refuses is
+// dropped alone. When the clipboard has changed since the read (another program placed
 // something), nothing is replaced and the result is 0; where the system keeps no sequence number the check is
 // skipped. The text's block is given up either way: placed, or freed.
 int WriteClipboardText(ClipboardText& text, HWND owner);

@@ -18,15 +18,17 @@ constexpr int notListed = -1;
 
 // The whole block is copied, byte for byte, whatever follows the form's text: a Linux program's RTF has no zero
 // after it, WordPad's has two, and a paste must get back what was copied. A block larger than a signed 32-bit
-// length is not copied.
-bool CopyForm(RichBlock& form)
+// length is not copied. RTF's \bin data may hold zeros, so its reader is given the whole block (`wholeBlock`) and
+// finds the text's end itself.
+bool CopyForm(RichBlock& form, bool wholeBlock)
 {
     HANDLE offered = GetClipboardData(form.format);
     const SIZE_T size = offered ? GlobalSize(offered) : 0;
     const char* bytes = size && size <= 0x7FFFFFFF ? static_cast<const char*>(GlobalLock(offered)) : nullptr;
     if (bytes == nullptr)
         return false;
-    form.length = MeasureText(bytes, static_cast<std::int32_t>(size)).length;
+    const auto whole = static_cast<std::int32_t>(size);
+    form.length = wholeBlock ? whole : MeasureText(bytes, whole).length;
     form.block = GlobalAlloc(GMEM_MOVEABLE, size);
     char* copy = form.block ? static_cast<char*>(GlobalLock(form.block)) : nullptr;
     if (copy != nullptr) {
@@ -62,9 +64,9 @@ void ReadRichTexts(RichTexts& rich)
             if (format == form.format && form.listedAt == notListed)
                 form.listedAt = at;
     }
-    for (RichBlock& form : rich.forms)
-        if (form.listedAt != notListed && !CopyForm(form))
-            Drop(form);
+    for (int i = 0; i < 2; ++i)
+        if (rich.forms[i].listedAt != notListed && !CopyForm(rich.forms[i], i == 1))
+            Drop(rich.forms[i]);
 }
 
 void InvertRichTexts(RichTexts& rich)
@@ -83,7 +85,7 @@ void InvertRichTexts(RichTexts& rich)
     }
 }
 
-bool PlaceRichTexts(RichTexts& rich, bool beforeText)
+void PlaceRichTexts(RichTexts& rich, bool beforeText)
 {
     // Two forms at most: the one listed first goes first.
     const int first = rich.forms[1].listedAt < rich.forms[0].listedAt ? 1 : 0;
@@ -91,11 +93,11 @@ bool PlaceRichTexts(RichTexts& rich, bool beforeText)
         RichBlock& form = rich.forms[step == 0 ? first : 1 - first];
         if (form.block == nullptr || (form.listedAt < rich.textListedAt) != beforeText)
             continue;
+        // Refused, the form is still the program's, and the text is whole without it.
         if (SetClipboardData(form.format, form.block) == nullptr)
-            return false;
+            Drop(form);
         form.block = nullptr;
     }
-    return true;
 }
 
 void DiscardRichTexts(RichTexts& rich)

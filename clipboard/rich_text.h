@@ -13,7 +13,8 @@ struct RichBlock {
     // Moveable, a byte for byte copy of the clipboard's block; null when the clipboard has no such form, or it was
     // dropped.
     HGLOBAL block;
-    // The form's text: the bytes before the block's first zero, or all of them when it has none.
+    // The bytes its reader is given: for HTML those before the block's first zero, or all of them when it has none;
+    // for RTF the whole block.
     std::int32_t length;
     // Where the copying program placed it among the formats, so that it goes back in the same order.
     int listedAt;
@@ -34,8 +35,9 @@ void ReadRichTexts(RichTexts& rich);
 void InvertRichTexts(RichTexts& rich);
 
 // With the clipboard emptied and open: places the forms listed before the text (`beforeText`) or after it, in the
-// order the copying program placed them. False when the clipboard refuses one; a block it took is its own.
-bool PlaceRichTexts(RichTexts& rich, bool beforeText);
+// order the copying program placed them. A form the clipboard refuses is dropped: the text comes back without it.
+// A block the clipboard took is its own.
+void PlaceRichTexts(RichTexts& rich, bool beforeText);
 
 // Frees every form not placed.
 void DiscardRichTexts(RichTexts& rich);

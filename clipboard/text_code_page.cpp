@@ -40,28 +40,57 @@ std::int32_t BytesInCodePage(const char16_t* units, std::int32_t length, UINT co
     return bytes > 0 ? bytes : fallback;
 }
 
-bool SameTextInCodePage(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
-                        UINT codePage)
+namespace {
+
+// Bytes converted at a time; each makes at most one UTF-16 unit.
+constexpr std::int32_t pieceBytes = 0x10000;
+
+// Where the piece from `from` ends: after `pieceBytes` bytes, or one more where that would split a character.
+std::int32_t PieceEnd(const char* bytes, std::int32_t from, std::int32_t end, const unsigned char* leadBytes)
 {
+    if (end - from <= pieceBytes)
+        return end;
+    if (leadBytes == nullptr)
+        return from + pieceBytes;
+    std::int32_t at = from;
+    while (at < from + pieceBytes)
+        at += leadBytes[static_cast<unsigned char>(bytes[at])] ? 2 : 1;
+    return at;
+}
+
+Derivation ComparePieces(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
+                         UINT codePage, const unsigned char* leadBytes, LPWSTR piece)
+{
+    std::int32_t unitAt = 0;
+    for (std::int32_t from = 0; from < byteCount;) {
+        const std::int32_t to = PieceEnd(bytes, from, byteCount, leadBytes);
+        const int made = MultiByteToWideChar(codePage, 0, bytes + from, to - from, piece, pieceBytes + 1);
+        if (made <= 0)
+            return Derivation::Unknown;
+        if (made > unitCount - unitAt || std::memcmp(piece, units + unitAt, static_cast<std::size_t>(made) * 2) != 0)
+            return Derivation::Different;
+        unitAt += made;
+        from = to;
+    }
+    return unitAt == unitCount ? Derivation::Same : Derivation::Different;
+}
+
+} // namespace
+
+Derivation CompareWithDerived(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
+                              UINT codePage, const unsigned char* leadBytes)
+{
+    // Windows refuses to convert nothing.
     if (unitCount == 0 || byteCount == 0)
-        return unitCount == byteCount;
-    // Without WC_NO_BEST_FIT_CHARS, Omega would pass as the letter O and the two texts would seem the same.
-    BOOL usedDefault = FALSE;
-    const auto wide = reinterpret_cast<LPCWSTR>(units);
-    const int needed =
-        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, unitCount, nullptr, 0, nullptr, &usedDefault);
-    if (needed != byteCount || usedDefault)
-        return false;
-    // Same size: only the bytes themselves can tell (a program that placed its own, differently encoded, text).
-    HGLOBAL converted = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(byteCount));
-    auto* made = converted ? static_cast<char*>(GlobalLock(converted)) : nullptr;
-    const bool same = made != nullptr &&
-        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, unitCount, made, byteCount, nullptr, nullptr) ==
-            byteCount &&
-        std::memcmp(made, bytes, static_cast<std::size_t>(byteCount)) == 0;
-    if (made != nullptr)
-        GlobalUnlock(converted);
-    if (converted != nullptr)
-        GlobalFree(converted);
-    return same;
+        return unitCount == byteCount ? Derivation::Same : Derivation::Different;
+    HGLOBAL buffer = GlobalAlloc(GMEM_MOVEABLE, (pieceBytes + 1) * sizeof(WCHAR));
+    auto* piece = buffer ? static_cast<LPWSTR>(GlobalLock(buffer)) : nullptr;
+    const Derivation derivation = piece != nullptr
+        ? ComparePieces(units, unitCount, bytes, byteCount, codePage, leadBytes, piece)
+        : Derivation::Unknown;
+    if (piece != nullptr)
+        GlobalUnlock(buffer);
+    if (buffer != nullptr)
+        GlobalFree(buffer);
+    return derivation;
 }

@@ -21,7 +21,13 @@ CodePageKind ReadLeadBytes(UINT codePage, unsigned char leadBytes[256]);
 // letters for characters it lacks, where the code page has them); `fallback` when the system cannot say.
 std::int32_t BytesInCodePage(const char16_t* units, std::int32_t length, UINT codePage, std::int32_t fallback);
 
-// True when the UTF-16 text holds exactly what the bytes hold in the code page: the same characters, none missing,
-// none put in by a look-alike. False when the two texts differ in any way, or the system cannot convert.
-bool SameTextInCodePage(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
-                        UINT codePage);
+// How a Unicode text compares with what the clipboard derives from bytes in a code page: the same (then the bytes
+// hold all of it, and a Unicode text the copying program placed adds nothing to them), different in any way (a
+// character the code page lacks, a look-alike, bytes in another encoding), or not known because the system could
+// not convert or give the memory.
+enum class Derivation { Same, Different, Unknown };
+
+// The bytes are converted piece by piece, so the comparison costs a fixed amount of memory; `leadBytes` (null for a
+// single-byte code page) keeps every piece's characters whole.
+Derivation CompareWithDerived(const char16_t* units, std::int32_t unitCount, const char* bytes, std::int32_t byteCount,
+                              UINT codePage, const unsigned char* leadBytes);

@@ -10,9 +10,8 @@ namespace {
 // What the order of the clipboard's formats tells. Windows lists the formats a program placed first, in its
 // order, and after them the text forms and locale it derives from the first text placed, CF_UNICODETEXT last of
 // those: CF_TEXT placed alone lists 1 16 7 13, Unicode alone 13 16 1 7. So a Unicode text listed anywhere but
-// last was placed by the program. Listed last it is taken as derived: the only other way is a program that
-// placed ANSI, locale, OEM and Unicode in exactly the system's order, and telling the two apart would mean
-// converting the whole text, which doubles the memory an ANSI text costs.
+// last was placed by the program. Listed last it may be either: one the system derived, or one the program placed
+// after all its other formats (7 1 16 13 is both); only its content tells.
 struct ListedFormats {
     UINT firstText;
     bool unicodeListed;
@@ -56,19 +55,29 @@ void FindCodePage(TextSource& source)
     source.kind = ReadLeadBytes(source.codePage, source.leadBytes);
 }
 
-// Whether the Unicode text that the program placed beside its bytes holds anything they lack: characters the
-// code page has no byte for, or bytes in an encoding of the program's own (UTF-8 in CF_TEXT, say). A text that
-// cannot be read is no reason to leave the bytes.
-bool UnicodeHoldsMore(const TextSource& source)
+// Reading a Unicode text that the system derives makes it derive the whole text, two bytes a character, beside the
+// clipboard's bytes and the program's copy. Up to this many bytes that is cheap, and the text read is the one that
+// can lose nothing; beyond it a Unicode text listed last is taken as derived, so that a large ANSI text still costs
+// one copy of itself.
+constexpr std::int32_t largestTextComparedWithLastUnicode = 16 << 20;
+
+// Whether the Unicode text beside the bytes holds anything they lack: characters the code page has no byte for, or
+// bytes in an encoding of the program's own (UTF-8 in CF_TEXT, say); it does exactly when it is not what the
+// system derives from them. `placed`: the program surely placed it. A text that cannot be read is no reason to
+// leave the bytes; one that cannot be compared is, when the program surely placed it, since it then loses nothing.
+bool UnicodeHoldsMore(const TextSource& source, bool placed)
 {
     OfferedText bytes;
     if (!LockOfferedText(ClipboardFormatOf(source.form), LeadBytesOf(source), bytes))
         return false;
     OfferedText wide;
     bool holdsMore = false;
-    if (LockOfferedText(CF_UNICODETEXT, nullptr, wide)) {
-        holdsMore = !SameTextInCodePage(static_cast<const char16_t*>(wide.units), wide.measure.length,
-                                        static_cast<const char*>(bytes.units), bytes.measure.length, source.codePage);
+    if ((placed || bytes.measure.length <= largestTextComparedWithLastUnicode) &&
+        LockOfferedText(CF_UNICODETEXT, nullptr, wide)) {
+        const Derivation derivation = CompareWithDerived(static_cast<const char16_t*>(wide.units), wide.measure.length,
+                                                         static_cast<const char*>(bytes.units), bytes.measure.length,
+                                                         source.codePage, LeadBytesOf(source));
+        holdsMore = derivation == Derivation::Different || (derivation == Derivation::Unknown && placed);
         UnlockOfferedText(wide);
     }
     UnlockOfferedText(bytes);
@@ -97,15 +106,19 @@ bool PlanTextSource(TextSource& source)
     const ListedFormats listed = ListFormats();
     if (listed.firstText == 0)
         return false;
-    source.locale = ReadClipboardLocale();
-    if (source.locale == 0)
-        source.locale = GetSystemDefaultLCID();
+    const LCID offeredLocale = ReadClipboardLocale();
+    source.locale = offeredLocale ? offeredLocale : GetSystemDefaultLCID();
     source.form = FormOfFormat(listed.firstText);
     FindCodePage(source);
-    // Bytes in a code page the system cannot describe are left for a Unicode text the program placed beside them.
+    // Bytes in a code page the system cannot describe are left for a Unicode text the program surely placed beside
+    // them; one the system may have derived from them is no better than they are.
+    // The system derives its Unicode text in the code page of the locale it offers: without that locale the two
+    // cannot be compared, and a Unicode text listed last is taken as derived.
     const bool unicodePlaced = listed.unicodeListed && listed.last != CF_UNICODETEXT;
-    if (source.form != TextForm::Wide && unicodePlaced &&
-        (source.kind == CodePageKind::Unknown || UnicodeHoldsMore(source))) {
+    const bool compared = unicodePlaced || (listed.unicodeListed && offeredLocale != 0);
+    const bool unicodeHoldsMore = source.form != TextForm::Wide && compared &&
+        (source.kind == CodePageKind::Unknown ? unicodePlaced : UnicodeHoldsMore(source, unicodePlaced));
+    if (unicodeHoldsMore) {
         source.form = TextForm::Wide;
         FindCodePage(source);
     }

@@ -62,6 +62,16 @@ def html(fragment: str) -> Block:
 
 
 MARKER_BLOCK = Block(MARKER, b"marker")  # a format of our own beside the text
+# The privacy markers as a password manager places them: the two "Can..." ones a DWORD 0, the others any data.
+PRIVACY_MARKERS = (Block(Registered.EXCLUDE_MONITORS, b"\x01", zero=False),
+                   Block(Registered.HISTORY, bytes(4), zero=False), Block(Registered.CLOUD, bytes(4), zero=False),
+                   Block(Registered.VIEWER_IGNORE, b"ignore me", zero=False))
+HISTORY_OFF = PRIVACY_MARKERS[1]
+
+
+def markers_kept(*markers: Block) -> tuple[Check, ...]:
+    """Every marker on the clipboard with exactly the bytes it was placed with."""
+    return tuple(block_is(marker.format, marker.placed) for marker in markers)
 
 
 def text_after(data: bytes) -> bytes:
@@ -328,4 +338,23 @@ CASES = [
     Case(name="HTML whose offsets point past its block",
          put=(text(b"tHE qUICK"), Block(HTML, b"Version:0.9\r\nStartHTML:0000009999\r\n<b>tHE qUICK</b>")),
          after=text_after(b"The Quick"), expect=(gone(HTML),)),
+    # A copy marked private stays private: every marker goes back with the inverted text, byte for byte, wherever
+    # the copying program listed it, so no clipboard history, sync or manager takes the secret.
+    Case(name="privacy markers before the text", put=(*PRIVACY_MARKERS, unicode("sECRET pASSWORD")),
+         after=text_after(b"Secret Password"),
+         expect=(*markers_kept(*PRIVACY_MARKERS), block_is(CF_UNICODETEXT, unicode_after("Secret Password"))),
+         desktop_after="Secret Password"),
+    Case(name="privacy markers after the text", put=(unicode("sECRET pASSWORD"), *PRIVACY_MARKERS),
+         after=text_after(b"Secret Password"),
+         expect=(*markers_kept(*PRIVACY_MARKERS), block_is(CF_UNICODETEXT, unicode_after("Secret Password")))),
+    Case(name="a one-byte marker beside ANSI text alone",
+         put=(text(b"sECRET"), Block(Registered.VIEWER_IGNORE, b"i", zero=False)), after=text_after(b"Secret"),
+         expect=(listed_first(Registered.VIEWER_IGNORE), block_is(Registered.VIEWER_IGNORE, b"i"))),
+    Case(name="a history marker, answered Yes", put=(text(b"my secret"), HISTORY_OFF), boxes=(question(YES),),
+         after=text_after(b"MY SECRET"), expect=markers_kept(HISTORY_OFF)),
+    Case(name="a history marker, answered No", put=(text(b"my secret"), HISTORY_OFF), boxes=(question(NO),),
+         after=text_after(b"my secret"), expect=(nothing_changed(),)),
+    Case(name="a privacy marker beside a page",
+         put=(html("<b>sECRET</b>"), unicode("sECRET"), PRIVACY_MARKERS[0]), after=text_after(b"Secret"),
+         expect=(block_is(HTML, html("<b>Secret</b>").placed), *markers_kept(PRIVACY_MARKERS[0]))),
 ]

@@ -45,6 +45,12 @@ class Registered(enum.Enum):
     HTML = "HTML Format"
     RTF = "Rich Text Format"
     MARKER = "qUENTAro e2e marker"  # a format of our own, beside the text
+    # What programs that copy secrets place beside them, to keep clipboard history, cloud sync and clipboard
+    # managers out.
+    EXCLUDE_MONITORS = "ExcludeClipboardContentFromMonitorProcessing"
+    HISTORY = "CanIncludeInClipboardHistory"
+    CLOUD = "CanUploadToCloudClipboard"
+    VIEWER_IGNORE = "Clipboard Viewer Ignore"
 
 
 ClipboardFormat = Union[Format, Registered]

@@ -24,13 +24,10 @@ std::uintptr_t NewHandle()
 bool Fails(FailingCall call, const char* name, UINT format)
 {
     desktop.calls.push_back(name);
-    auto counted = desktop.failAfter.find(call);
-    if (counted != desktop.failAfter.end() && --counted->second == 0) {
-        desktop.failAfter.erase(counted);
-        return true;
-    }
     auto found = desktop.failNext.find(call);
-    if (found == desktop.failNext.end() || (found->second != anyFormat && found->second != format))
+    if (found == desktop.failNext.end() || (found->second.first != anyFormat && found->second.first != format))
+        return false;
+    if (found->second.second-- > 0)
         return false;
     desktop.failNext.erase(found);
     return true;
@@ -81,14 +78,9 @@ void ResetDesktop()
     new (&desktop) Desktop();
 }
 
-void FailNext(FailingCall call, UINT format)
+void FailNext(FailingCall call, UINT format, int passing)
 {
-    desktop.failNext[call] = format;
-}
-
-void FailCallNumber(FailingCall call, int number)
-{
-    desktop.failAfter[call] = number;
+    desktop.failNext[call] = {format, passing};
 }
 
 std::vector<std::string> CallLog()
@@ -184,6 +176,24 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     if (bytesSize < needed)
         return 0;
     std::memcpy(bytes, encoded.data(), encoded.size());
+    return needed;
+}
+
+// The same strictness; the bytes decode as the clipboard derives its Unicode text from them.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int bytesLength, LPWSTR wide, int wideSize)
+{
+    const UINT actual = ActualCodePage(codePage);
+    if (Fails(FailingCall::MultiByteToWideChar, "MultiByteToWideChar") || flags != 0 || bytes == nullptr ||
+        bytesLength <= 0 || !KnowsCodePage(actual))
+        return 0;
+    const std::vector<unsigned> units = DecodeBytes(actual, std::string(bytes, static_cast<std::size_t>(bytesLength)));
+    const int needed = static_cast<int>(units.size());
+    if (wideSize == 0)
+        return needed;
+    if (wideSize < needed)
+        return 0;
+    for (int at = 0; at < needed; ++at)
+        wide[at] = static_cast<WCHAR>(units[static_cast<std::size_t>(at)]);
     return needed;
 }
 

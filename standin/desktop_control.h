@@ -16,6 +16,7 @@ enum class FailingCall {
     GlobalSize,
     SetClipboardData,
     WideCharToMultiByte,
+    MultiByteToWideChar,
     CreateWindowExA
 };
 
@@ -87,10 +88,8 @@ constexpr UINT anyFormat = 0;
 constexpr UINT ownBlock = 0xFFFFFFFF;
 // The next call of this kind fails, as the platform reports such a failure; with a format, the next one that
 // concerns the clipboard's block of that format (GetClipboardData, GlobalSize, GlobalLock) or the program's own
-// block (ownBlock).
-void FailNext(FailingCall call, UINT format = anyFormat);
-// The `number`th call of this kind from now on (counted from 1) fails, whatever it concerns.
-void FailCallNumber(FailingCall call, int number);
+// block (ownBlock); with `passing`, the one after that many such calls have succeeded.
+void FailNext(FailingCall call, UINT format = anyFormat, int passing = 0);
 // The clipboard and memory calls made so far, by name, in order.
 std::vector<std::string> CallLog();
 DWORD SleptMilliseconds();

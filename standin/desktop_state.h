@@ -60,10 +60,9 @@ struct Desktop {
     int holdFrom = 1;
     int holdAttempts = 0;
     int openAttempts = 0;
-    // The calls that fail next, each with the clipboard format it must concern (anyFormat for any call).
-    std::map<FailingCall, UINT> failNext;
-    // The calls that fail after this many more of their kind.
-    std::map<FailingCall, int> failAfter;
+    // The calls that fail next: the format each concerns (anyFormat for any call), and how many such calls still
+    // succeed first.
+    std::map<FailingCall, std::pair<UINT, int>> failNext;
     std::vector<std::string> calls;
     DWORD slept = 0;
     LCID systemLocale = 0x0409;

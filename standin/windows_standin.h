@@ -30,6 +30,7 @@ typedef DWORD LCTYPE;
 // its char16_t pointers exactly where it has to on Windows.
 typedef unsigned short WCHAR;
 typedef const WCHAR* LPCWSTR;
+typedef WCHAR* LPWSTR;
 typedef BOOL* LPBOOL;
 
 // Distinct handle types, as STRICT makes them, so a handle passed in the wrong place does not compile.
@@ -152,6 +153,7 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int dataSize);
 LCID GetSystemDefaultLCID();
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesSize,
                         LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int bytesLength, LPWSTR wide, int wideSize);
 
 // Modules. GetClipboardSequenceNumber (USER32) and IsProcessorFeaturePresent (KERNEL32) are deliberately not
 // declared: Windows NT 4.0 has neither, so the program may reach them only through GetProcAddress.

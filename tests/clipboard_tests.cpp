@@ -166,7 +166,7 @@ TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
         std::string text; // "(null)": nothing is read
         LCID locale = 0x409;
         UINT codePage = 1252;
-        // Whether the system is asked to convert the Unicode text at all: to compare it with the bytes, or to count
+        // Whether the system is asked to convert at all: to compare the Unicode text with the bytes, or to count
         // the bytes it makes in a double-byte code page for the question.
         bool converts = false;
         bool failConversion = false;
@@ -199,11 +199,30 @@ TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
          .placed = {{CF_UNICODETEXT, Utf16(std::u16string(1, u'\0'))}},
          .form = TextForm::Wide,
          .text = ""},
-        // The Unicode text Windows derives is listed last and never looked at: an ANSI text costs no conversion.
+        // A Unicode text listed last may be the one Windows derives: it is compared, and is the same.
         {.name = "ANSI placed alone",
          .placed = {{CF_TEXT, std::string("tHE?\0", 5)}},
          .form = TextForm::Ansi,
-         .text = "tHE?"},
+         .text = "tHE?",
+         .converts = true},
+        // ... or one the program placed after everything else, which holds more than the bytes.
+        {.name = "OEM, ANSI, locale, then a Unicode text with kanji",
+         .placed = {{CF_OEMTEXT, std::string("?? tEXT\0", 8)},
+                    {CF_TEXT, std::string("?? tEXT\0", 8)},
+                    {CF_LOCALE, LocaleBlock(0x409)},
+                    {CF_UNICODETEXT, WideBlock(u"\u65E5\u672C tEXT")}},
+         .form = TextForm::Wide,
+         .text = Utf16(u"\u65E5\u672C tEXT"),
+         .converts = true},
+        // A pair 932 has no character for derives as the katakana middle dot, which reads back as other bytes:
+        // the Unicode text Windows derives is still no reason to leave the bytes.
+        {.name = "ANSI in 932 whose derived Unicode text reads back to other bytes",
+         .placed = {{CF_TEXT, std::string("\xEE\xF9 tEXT\0", 8)}, {CF_LOCALE, LocaleBlock(0x411)}},
+         .form = TextForm::Ansi,
+         .text = "\xEE\xF9 tEXT",
+         .locale = 0x411,
+         .codePage = 932,
+         .converts = true},
         {.name = "ANSI placed first, a Unicode text with kanji beside",
          .placed = {{CF_TEXT, std::string("?? tEXT\0", 8)}, {CF_UNICODETEXT, WideBlock(u"\u65E5\u672C tEXT")}},
          .form = TextForm::Wide,
@@ -237,13 +256,15 @@ TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
          .placed = {{CF_OEMTEXT, boxedOem + '\0'}},
          .form = TextForm::Oem,
          .text = boxedOem,
-         .codePage = 437},
+         .codePage = 437,
+         .converts = true},
         {.name = "OEM text with a German locale",
          .placed = {{CF_OEMTEXT, boxedOem + '\0'}, {CF_LOCALE, LocaleBlock(0x407)}},
          .form = TextForm::Oem,
          .text = boxedOem,
          .locale = 0x407,
-         .codePage = 850},
+         .codePage = 850,
+         .converts = true},
         {.name = "ANSI text in a code page the system cannot describe",
          .placed = {{CF_TEXT, std::string("\x83\x41 bc\0", 6)}, {CF_LOCALE, LocaleBlock(0x804)}},
          .form = TextForm::Ansi,
@@ -265,9 +286,9 @@ TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
         for (const Placement& placement : row.placed)
             PutClipboardBlock(placement.format, placement.bytes);
         if (row.failConversion)
-            FailNext(FailingCall::WideCharToMultiByte);
+            FailNext(FailingCall::MultiByteToWideChar);
         ClipboardText text = ReadClipboardText(owner, CopyCase::Unchanged);
-        EXPECT_EQ(Calls().find("WideCharToMultiByte") != std::string::npos, row.converts);
+        EXPECT_EQ(Calls().find("WideChar") != std::string::npos, row.converts);
         if (text.block == nullptr) {
             EXPECT_EQ("(null)", row.text);
             continue;
@@ -439,27 +460,30 @@ TEST_F(Clipboard, ReaderAnswersEveryFailureWithNullAndClosesTheClipboard)
         Placement placed;
         FailingCall call;
         UINT target;
+        // Calls on the target that succeed first: an ANSI or OEM text is first compared with the Unicode text
+        // listed after it, which a failure there leaves out.
+        int passing = 0;
     } table[] = {
         // GlobalSize says 0 when it fails: taken for an empty text, that would let the run replace the user's
         // text by nothing.
-        {ansi, FailingCall::GetClipboardData, CF_TEXT},
-        {ansi, FailingCall::GlobalSize, CF_TEXT},
-        {ansi, FailingCall::GlobalLock, CF_TEXT},
-        {ansi, FailingCall::GlobalAlloc, ownBlock},
-        {ansi, FailingCall::GlobalLock, ownBlock},
+        {ansi, FailingCall::GetClipboardData, CF_TEXT, 1},
+        {ansi, FailingCall::GlobalSize, CF_TEXT, 1},
+        {ansi, FailingCall::GlobalLock, CF_TEXT, 1},
+        {ansi, FailingCall::GlobalAlloc, ownBlock, 1},
+        {ansi, FailingCall::GlobalLock, ownBlock, 1},
         // A Unicode text that cannot be read is not replaced by its lossy ANSI form.
         {unicode, FailingCall::GetClipboardData, CF_UNICODETEXT},
         {unicode, FailingCall::GlobalSize, CF_UNICODETEXT},
         {unicode, FailingCall::GlobalLock, CF_UNICODETEXT},
         {unicode, FailingCall::GlobalAlloc, ownBlock},
         {unicode, FailingCall::GlobalLock, ownBlock},
-        {oem, FailingCall::GetClipboardData, CF_OEMTEXT},
-        {oem, FailingCall::GlobalLock, CF_OEMTEXT},
+        {oem, FailingCall::GetClipboardData, CF_OEMTEXT, 1},
+        {oem, FailingCall::GlobalLock, CF_OEMTEXT, 1},
     };
     for (const auto& row : table) {
         FreshDesktop();
         PutClipboardBlock(row.placed.format, row.placed.bytes);
-        FailNext(row.call, row.target);
+        FailNext(row.call, row.target, row.passing);
         EXPECT_EQ(Read(), "(null)") << Calls();
         ExpectNothingLeftBehind(Calls());
         EXPECT_EQ(ClipboardBlock(row.placed.format), row.placed.bytes);
@@ -682,6 +706,20 @@ UINT Registered(const char* name)
     return RegisterClipboardFormatA(name);
 }
 
+// On a fresh desktop: the blocks placed as one copying program places them, read, inverted after a Yes where the
+// text is expected to be mostly lowercase, and written back, which must succeed.
+void CopyInvertAndWriteBack(const std::vector<Placement>& placed, bool mostlyLowercase)
+{
+    FreshDesktop();
+    for (const Placement& placement : placed)
+        PutClipboardBlock(placement.format, placement.bytes);
+    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    EXPECT_EQ(text.mostlyLowercase, mostlyLowercase);
+    if (text.mostlyLowercase)
+        InvertClipboardText(text);
+    EXPECT_EQ(WriteClipboardText(text, owner), 1);
+}
+
 // The formatted forms come back beside the text with the same letters inverted, in the places the copying program
 // gave them; one that cannot be followed is dropped, never left stale beside the inverted text.
 TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
@@ -724,14 +762,7 @@ TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
-        FreshDesktop();
-        for (const Placement& placement : row.placed)
-            PutClipboardBlock(placement.format, placement.bytes);
-        ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-        EXPECT_EQ(text.mostlyLowercase, !row.answers.empty());
-        if (text.mostlyLowercase)
-            InvertClipboardText(text);
-        EXPECT_EQ(WriteClipboardText(text, owner), 1);
+        CopyInvertAndWriteBack(row.placed, !row.answers.empty());
         EXPECT_EQ(ClipboardFormats(), row.formats);
         std::vector<std::string> blocks;
         for (UINT format : ClipboardFormats())
@@ -742,15 +773,143 @@ TEST_F(Clipboard, FormattedFormsComeBackInvertedInTheirPlaces)
     }
 }
 
-// A formatted form the clipboard refuses is a failure like a refused text: the run must not report success.
-TEST_F(Clipboard, RefusedFormattedFormIsAFailure)
+// A formatted form the clipboard refuses is dropped alone: the text and every other form still come back, and the
+// run succeeds, wherever the refused form was listed.
+TEST_F(Clipboard, RefusedFormattedFormCostsOnlyItself)
 {
-    const UINT rtf = Registered("Rich Text Format");
-    PutClipboardBlock(CF_TEXT, std::string("tHE\0", 4));
-    PutClipboardBlock(rtf, std::string(R"({\rtf1 tHE})") + '\0');
-    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-    FailNext(FailingCall::SetClipboardData, rtf);
-    EXPECT_EQ(WriteClipboardText(text, owner), 0);
+    const UINT html = Registered("HTML Format"), rtf = Registered("Rich Text Format");
+    const Placement page = {html, HtmlFormat("tHE") + '\0'};
+    const Placement rich = {rtf, R"({\rtf1 tHE})"};
+    const Placement text = {CF_UNICODETEXT, WideBlock(u"tHE")};
+    const struct {
+        const char* name;
+        std::vector<Placement> placed;
+        UINT refused;
+        std::vector<UINT> formats; // afterwards, as placed
+    } table[] = {
+        {"HTML listed before the text", {page, rich, text}, html, {rtf, CF_UNICODETEXT, CF_LOCALE}},
+        {"HTML listed after the text", {text, page, rich}, html, {CF_UNICODETEXT, CF_LOCALE, rtf}},
+        {"RTF listed before the text", {page, rich, text}, rtf, {html, CF_UNICODETEXT, CF_LOCALE}},
+        {"RTF listed after the text", {text, page, rich}, rtf, {CF_UNICODETEXT, CF_LOCALE, html}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        FreshDesktop();
+        for (const Placement& placement : row.placed)
+            PutClipboardBlock(placement.format, placement.bytes);
+        ClipboardText read = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+        FailNext(FailingCall::SetClipboardData, row.refused);
+        EXPECT_EQ(WriteClipboardText(read, owner), 1);
+        EXPECT_EQ(ClipboardFormats(), row.formats);
+        EXPECT_EQ(ClipboardBlock(CF_UNICODETEXT), WideBlock(u"The"));
+        ExpectNothingLeftBehind(row.name);
+    }
+}
+
+// The markers a program places beside a secret to keep it out of clipboard history, cloud sync and clipboard
+// managers.
+const char* const markerNames[] = {"ExcludeClipboardContentFromMonitorProcessing", "CanIncludeInClipboardHistory",
+                                   "CanUploadToCloudClipboard", "Clipboard Viewer Ignore"};
+const std::string dwordZero(4, '\0');
+
+std::vector<Placement> AllMarkers()
+{
+    return {{Registered(markerNames[0]), "x"},
+            {Registered(markerNames[1]), dwordZero},
+            {Registered(markerNames[2]), dwordZero},
+            {Registered(markerNames[3]), std::string("\0\x01\xFF", 3)}};
+}
+
+std::vector<Placement> Joined(std::vector<Placement> first, const std::vector<Placement>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Every marker the copying program placed goes back beside the inverted text, byte for byte and never inverted, in
+// the same clipboard session: placed before everything else, so no reader ever sees the text without them.
+TEST_F(Clipboard, PrivacyMarkersGoBackByteForByte)
+{
+    const std::vector<Placement> text = {{CF_UNICODETEXT, WideBlock(u"sECRET")}};
+    const std::vector<Placement> ansi = {{CF_TEXT, std::string("sECRET\0", 7)}};
+    const std::vector<Placement> page = {{Registered("HTML Format"), HtmlFormat("sECRET") + '\0'}};
+    const struct {
+        const char* name;
+        std::vector<Placement> placed;
+        std::vector<int> answers;
+        std::vector<Placement> markers; // afterwards, each with its exact bytes
+        std::string text; // the Unicode text a paste gets
+    } table[] = {
+        {"the four markers before the text", Joined(AllMarkers(), text), {}, AllMarkers(), "Secret"},
+        {"the four markers after the text", Joined(text, AllMarkers()), {}, AllMarkers(), "Secret"},
+        {"a one-byte marker beside ANSI text alone",
+         Joined(ansi, {{Registered(markerNames[3]), "i"}}),
+         {},
+         {{Registered(markerNames[3]), "i"}},
+         "Secret"},
+        {"a history marker with a question answered Yes",
+         {{CF_UNICODETEXT, WideBlock(u"secret")}, {Registered(markerNames[1]), dwordZero}},
+         {IDYES},
+         {{Registered(markerNames[1]), dwordZero}},
+         "SECRET"},
+        {"a marker beside HTML",
+         Joined(Joined(page, text), {{Registered(markerNames[0]), "1"}}),
+         {},
+         {{Registered(markerNames[0]), "1"}},
+         "Secret"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        CopyInvertAndWriteBack(row.placed, !row.answers.empty());
+        for (const Placement& marker : row.markers)
+            EXPECT_EQ(ClipboardBlock(marker.format), marker.bytes) << marker.format;
+        EXPECT_EQ(ClipboardFormats().front(), row.markers.front().format);
+        std::u16string pasted;
+        for (char letter : row.text)
+            pasted += static_cast<char16_t>(letter);
+        EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), WideBlock(pasted));
+        ExpectNothingLeftBehind(row.name);
+    }
+}
+
+// A marker whose data cannot be had (rendered on demand, and not rendered) goes back as a DWORD 0, which every
+// reader of the markers takes as "keep out".
+TEST_F(Clipboard, PrivacyMarkerWithoutDataGoesBackAsKeepOut)
+{
+    const UINT history = Registered(markerNames[1]);
+    PutClipboardBlock(CF_UNICODETEXT, WideBlock(u"sECRET"));
+    PutClipboardBlock(history, std::string(4, '\x01'));
+    FailNext(FailingCall::GetClipboardData, history);
+    ClipboardText read = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    EXPECT_EQ(WriteClipboardText(read, owner), 1);
+    EXPECT_EQ(ClipboardBlock(history), dwordZero);
+}
+
+// The text never stands on the clipboard without a marker its copier placed: a marker the clipboard refuses fails
+// the write with nothing placed, and one that could not be copied fails it before the clipboard is touched.
+TEST_F(Clipboard, MarkerThatCannotGoBackFailsTheWrite)
+{
+    const UINT exclude = Registered(markerNames[0]);
+    PutClipboardBlock(CF_UNICODETEXT, WideBlock(u"sECRET"));
+    PutClipboardBlock(exclude, "x");
+    ClipboardText read = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    FailNext(FailingCall::SetClipboardData, exclude);
+    EXPECT_EQ(WriteClipboardText(read, owner), 0);
+    EXPECT_EQ(ClipboardFormats(), std::vector<UINT>{});
+    ExpectNothingLeftBehind("refused");
+
+    FreshDesktop();
+    PutClipboardBlock(CF_UNICODETEXT, WideBlock(u"sECRET"));
+    PutClipboardBlock(exclude, "x");
+    const std::vector<UINT> before = ClipboardFormats();
+    const DWORD sequence = ClipboardSequence();
+    // The first block of the program's own is its copy of the text, the second its copy of the marker.
+    FailNext(FailingCall::GlobalAlloc, ownBlock, 1);
+    read = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
+    EXPECT_EQ(WriteClipboardText(read, owner), 0);
+    EXPECT_EQ(ClipboardFormats(), before);
+    EXPECT_EQ(ClipboardSequence(), sequence);
+    EXPECT_EQ(ClipboardBlock(CF_UNICODETEXT), WideBlock(u"sECRET"));
 }
 
 // Declined, the read's copies of the formatted forms are freed with the text.

@@ -457,7 +457,8 @@ void AddFaults(Choices& choices, GeneratedClipboard& clipboard)
         clipboard.nthFailures.push_back(
             {OneOf<FailingCall>(choices,
                                 {FailingCall::GlobalAlloc, FailingCall::GlobalLock, FailingCall::GetClipboardData,
-                                 FailingCall::GlobalSize, FailingCall::WideCharToMultiByte}),
+                                 FailingCall::GlobalSize, FailingCall::WideCharToMultiByte,
+                                 FailingCall::MultiByteToWideChar}),
              1 + static_cast<int>(Pick(choices, 12))});
     clipboard.emptyRefused = Chance(choices, 3);
     if (Chance(choices, 15) && !clipboard.forms.empty()) {
@@ -522,6 +523,8 @@ const char* CallName(FailingCall call)
         return "GlobalSize";
     case FailingCall::WideCharToMultiByte:
         return "WideCharToMultiByte";
+    case FailingCall::MultiByteToWideChar:
+        return "MultiByteToWideChar";
     default:
         return "another call";
     }

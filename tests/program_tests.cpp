@@ -53,6 +53,9 @@ struct Outcome {
     LCID locale = 0;
     // A format of the copying program's own placed after the text.
     bool besideOwnFormat = false;
+    // Registered formats placed after the text, by name, and the one whose block the clipboard refuses to take back.
+    std::vector<std::pair<const char*, std::string>> besideRegistered;
+    const char* refusedRegistered = nullptr;
     // The system's locale, which picks its ANSI code page, and the input locale.
     LCID system = 0x409;
     // The input locale of the run itself, when it differs from the system's (another keyboard layout).
@@ -138,6 +141,18 @@ const Outcome outcomes[] = {
      .failing = {{FailingCall::EmptyClipboard, anyFormat}},
      .boxes = {cannotWriteBox},
      .after = Block("tHE")},
+    // A marked secret never stands on the clipboard without its marker; a formatted form costs only itself.
+    {.name = "privacy marker refused",
+     .before = Block("sECRET"),
+     .besideRegistered = {{"CanIncludeInClipboardHistory", std::string(4, '\0')}},
+     .refusedRegistered = "CanIncludeInClipboardHistory",
+     .boxes = {cannotWriteBox},
+     .after = ""},
+    {.name = "RTF refused",
+     .before = Block("tHE"),
+     .besideRegistered = {{"Rich Text Format", R"({\rtf1 tHE})"}},
+     .refusedRegistered = "Rich Text Format",
+     .after = Block("The")},
     {.name = "locale refused",
      .before = Block("tHE"),
      .failing = {{FailingCall::SetClipboardData, CF_LOCALE}},
@@ -297,6 +312,10 @@ TEST_P(Program, RunsOnceAndEndsWithZero)
         PutClipboardBlock(CF_LOCALE, std::string(reinterpret_cast<const char*>(&run.locale), sizeof run.locale));
     if (run.besideOwnFormat)
         PutClipboardBlock(0xC123, "the copying program's own");
+    for (const auto& beside : run.besideRegistered)
+        PutClipboardBlock(RegisterClipboardFormatA(beside.first), beside.second);
+    if (run.refusedRegistered)
+        FailNext(FailingCall::SetClipboardData, RegisterClipboardFormatA(run.refusedRegistered));
     if (run.runInputLocale)
         SetInputLocale(run.runInputLocale);
     for (const auto& failing : run.failing)

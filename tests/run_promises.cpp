@@ -485,7 +485,7 @@ void ArrangeFaults(const GeneratedClipboard& clipboard)
     if (clipboard.holdAttempts)
         HoldClipboardFrom(clipboard.holdFrom, clipboard.holdAttempts);
     for (const NthFailure& failure : clipboard.nthFailures)
-        FailCallNumber(failure.call, failure.number);
+        FailNext(failure.call, anyFormat, failure.number - 1);
     if (clipboard.emptyRefused)
         FailNext(FailingCall::EmptyClipboard);
     if (clipboard.refusedFormat || !clipboard.refusedName.empty())
