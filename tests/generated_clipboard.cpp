@@ -577,7 +577,7 @@ GeneratedClipboard GenerateClipboard(Choices& choices)
     for (PlacedForm& form : clipboard.forms) {
         if (Chance(choices, 10))
             form.rendering = Rendering::Delayed;
-        else if (Chance(choices, 2) && !IsPrivacyMarker(form.name))
+        else if (Chance(choices, 2))
             form.rendering = Rendering::NeverRendered;
     }
     AddFaults(choices, clipboard);

@@ -103,6 +103,21 @@ LCID TextLocale(const GeneratedClipboard& clipboard)
     return value;
 }
 
+// Windows lists the text forms and locale it derives after the placed formats, CF_UNICODETEXT last: a Unicode text
+// the program placed after the three others is listed last too.
+bool UnicodeListedLast(const GeneratedClipboard& clipboard)
+{
+    return !clipboard.forms.empty() && clipboard.forms.back().format == CF_UNICODETEXT &&
+        FindForm(clipboard, CF_TEXT) && FindForm(clipboard, CF_OEMTEXT) && FindForm(clipboard, CF_LOCALE);
+}
+
+// Whether a reader gets a locale from the clipboard: a placed one it can read, or the one stamped beside the text.
+bool LocaleOffered(const GeneratedClipboard& clipboard)
+{
+    const PlacedForm* locale = FindForm(clipboard, CF_LOCALE);
+    return locale == nullptr || Readable(locale, 4);
+}
+
 UINT CodePageIn(LCID locale, LCID system, bool oem)
 {
     const UINT codePage = oem ? OemCodePageOfLocale(locale) : CodePageOfLocale(locale);
@@ -169,11 +184,14 @@ Expectation Expect(const GeneratedClipboard& clipboard)
     const PlacedForm* wide = FindForm(clipboard, CF_UNICODETEXT);
     const PlacedForm* chosen = first;
     const UINT codePage = CodePageIn(locale, clipboard.systemLocale, first->format == CF_OEMTEXT);
-    if (first->format != CF_UNICODETEXT && Readable(wide, 2)) {
+    // A Unicode text listed last may be one the system derived: it is compared with what the bytes give only in the
+    // locale the clipboard offers, and never stands in for bytes in a code page the system cannot describe.
+    const bool listedLast = UnicodeListedLast(clipboard);
+    if (first->format != CF_UNICODETEXT && Readable(wide, 2) && (!listedLast || LocaleOffered(clipboard))) {
         // The bytes give way to a Unicode text that holds anything they lack.
-        if (!KnowsCodePage(codePage) ||
-            (Readable(first) &&
-             DecodeBytes(codePage, BytesOf(UnitsOf(first->bytes, false), false)) != UnitsOf(wide->bytes, true)))
+        if (!KnowsCodePage(codePage) ? !listedLast
+                                     : Readable(first) &&
+                    DecodeBytes(codePage, BytesOf(UnitsOf(first->bytes, false), false)) != UnitsOf(wide->bytes, true))
             chosen = wide;
         expected.otherText = ChooseText(chosen == wide ? *first : *wide, locale, clipboard.systemLocale);
     }
@@ -274,8 +292,12 @@ std::string CheckPlacedBlock(const Run& run, UINT format)
             ? ""
             : "the locale does not describe the text";
     const PlacedForm* form = FindForm(run.clipboard, format);
+    // A marker whose data cannot be had goes back as a DWORD 0, which every reader takes as "keep out".
     if (form && IsPrivacyMarker(form->name))
-        return block == form->bytes ? "" : "a privacy marker changed";
+        return block == form->bytes ||
+                ((AnyNthFailure(run) || form->rendering == Rendering::NeverRendered) && block == std::string(4, '\0'))
+            ? ""
+            : "a privacy marker changed";
     if (form && IsRich(*form)) {
         if (!OnlyLettersSwapped(form->bytes, block))
             return "'" + form->name + "' changed more than its letters' case, or its length";
@@ -430,7 +452,8 @@ void CheckBoxesAndClipboard(Run& run)
     bool refusesNeeded = false;
     for (const PlacedForm& form : clipboard.forms)
         refusesNeeded |= IsPrivacyMarker(form.name) && Refuses(run, form);
-    refusesNeeded |= RefusesFormat(run, expected.text.form) || RefusesFormat(run, CF_LOCALE);
+    // Under a failing call the program may write the other text form, which the clipboard takes.
+    refusesNeeded |= (RefusesFormat(run, expected.text.form) && !nth) || RefusesFormat(run, CF_LOCALE);
     const bool mustFail = clipboard.emptyRefused || heldAtWrite || refusesNeeded || copiedWhileAsked;
     const bool failed = boxes.size() == afterQuestion + 1 && IsBox(boxes.back(), cannotWriteBox);
     if (boxes.size() > afterQuestion + 1 || (boxes.size() == afterQuestion + 1 && !failed))
