@@ -38,9 +38,27 @@ void DropDerived()
     desktop.derived.clear();
 }
 
+bool IsTextFormat(UINT format)
+{
+    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
+}
+
+// Wine ends every text block it is given with a zero, over the block's last byte or last UTF-16 unit; a block of
+// an odd size has its last byte zeroed alone, as if the unit ran past the end.
+void EndTextAsWine(const ClipboardEntry& entry)
+{
+    Block* block = FindBlock(entry.handle);
+    if (!asWine || block == nullptr || block->size == 0 || !IsTextFormat(entry.format))
+        return;
+    const SIZE_T unit = entry.format == CF_UNICODETEXT ? 2 : 1;
+    for (SIZE_T at = (block->size + unit - 1) / unit * unit - unit; at < block->size; ++at)
+        block->bytes[at] = 0;
+}
+
 // A placed block takes the place of any earlier one of its format, keeping its place in the order.
 void Place(const ClipboardEntry& placed)
 {
+    EndTextAsWine(placed);
     ClipboardEntry* entry = Listed(placed.format);
     if (entry == nullptr) {
         desktop.clipboard.push_back(placed);
@@ -49,11 +67,6 @@ void Place(const ClipboardEntry& placed)
     if (entry->handle)
         EraseBlock(entry->handle);
     *entry = placed;
-}
-
-bool IsTextFormat(UINT format)
-{
-    return format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT;
 }
 
 // The text format placed first, when there is one; Windows derives the other text formats and CF_LOCALE from it.
@@ -139,7 +152,7 @@ HGLOBAL DeriveFormat(UINT format)
         bytes.append(2, '\0');
     } else {
         bool usedDefault;
-        bytes = EncodeUnits(ClipboardCodePage(format), units, true, usedDefault);
+        bytes = EncodeUnits(ClipboardCodePage(format), units, true, usedDefault, !asWine);
         bytes += '\0';
     }
     return BlockOf(bytes);

@@ -9,6 +9,7 @@
 namespace simulated {
 
 Desktop desktop;
+bool asWine = false;
 
 namespace {
 
@@ -76,6 +77,11 @@ void ResetDesktop()
 {
     desktop.~Desktop();
     new (&desktop) Desktop();
+}
+
+void SimulateWine(bool wine)
+{
+    asWine = wine;
 }
 
 void FailNext(FailingCall call, UINT format, int passing)
@@ -167,7 +173,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     if (wideLength < 0)
         units.push_back(0);
     bool usedDefault;
-    const std::string encoded = EncodeUnits(actual, units, (flags & WC_NO_BEST_FIT_CHARS) == 0, usedDefault);
+    const std::string encoded = EncodeUnits(actual, units, (flags & WC_NO_BEST_FIT_CHARS) == 0, usedDefault, !asWine);
     if (usedDefaultChar)
         *usedDefaultChar = usedDefault;
     const int needed = static_cast<int>(encoded.size());

@@ -46,6 +46,10 @@ struct WindowRecord {
 
 // Back to a fresh desktop: empty clipboard, no windows, no failures, no records; frees what the program left.
 void ResetDesktop();
+// Whether the desktop behaves as Wine's where Wine differs from Windows (it stays so across resets): its
+// SetClipboardData writes a zero into the last byte of a CF_TEXT or CF_OEMTEXT block and into the last UTF-16 unit
+// of a CF_UNICODETEXT one (an odd last byte counting as one), and it converts a surrogate pair to two "?".
+void SimulateWine(bool wine);
 
 // Another program places a block of exactly these bytes (no terminator added) on the clipboard under `format`,
 // beside what is there; the sequence number advances. A text placed without CF_LOCALE gets the input locale

@@ -80,6 +80,8 @@ struct Desktop {
 };
 
 extern Desktop desktop;
+// Whether it behaves as Wine's (SimulateWine).
+extern bool asWine;
 
 // A fresh handle; handles are never reused, not even across desktops, so a handle kept from an earlier test names
 // nothing.

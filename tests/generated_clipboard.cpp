@@ -94,7 +94,7 @@ void AppendOther(Choices& choices, Units& units)
 }
 
 // The kinds of text the question and the "nothing to invert" rule care about.
-Units MakeText(Choices& choices)
+Units MakeText(Choices& choices, unsigned longestRun)
 {
     Units units;
     const unsigned kind = Pick(choices, 8);
@@ -118,7 +118,7 @@ Units MakeText(Choices& choices)
         return units;
     }
     if (kind == 3) { // a very long run, its one capital perhaps beyond the first look
-        const unsigned length = 1 + Pick(choices, 70000);
+        const unsigned length = 1 + Pick(choices, longestRun);
         units.assign(length, Chance(choices, 50) ? 'a' : '7');
         if (Chance(choices, 70))
             units[Pick(choices, length)] = 'X';
@@ -199,7 +199,9 @@ std::string Terminated(Choices& choices, std::string bytes, bool wide)
     return bytes + zero;
 }
 
-std::string ByteText(Choices& choices, const Units& units, UINT codePage, bool ansi)
+// `ansi`: the text of CF_TEXT, where programs put UTF-8 or a text of their own too. In the stand-in's 932, which
+// knows only a few double-byte characters, UTF-8 would read as pairs it lacks, which Wine knows.
+std::string ByteText(Choices& choices, const Units& units, UINT codePage, bool ansi, bool wineable)
 {
     bool usedDefault;
     switch (Pick(choices, ansi ? 10 : 6)) {
@@ -210,6 +212,8 @@ std::string ByteText(Choices& choices, const Units& units, UINT codePage, bool a
     }
     case 6:
     case 7:
+        if (wineable && codePage == 932)
+            break;
         return Utf8(units);
     case 8: { // a text of its own, disagreeing with the Unicode one
         Units other = units;
@@ -379,23 +383,24 @@ void AddRichForm(Choices& choices, GeneratedClipboard& clipboard, bool html)
     clipboard.forms.push_back(form);
 }
 
-void AddTextForms(Choices& choices, GeneratedClipboard& clipboard, LCID textLocale)
+void AddTextForms(Choices& choices, GeneratedClipboard& clipboard, LCID textLocale, bool wineable)
 {
-    const Units units = MakeText(choices);
+    const unsigned longestRun = wineable ? 400 : 70000;
+    const Units units = MakeText(choices, longestRun);
     const unsigned which = 1 + Pick(choices, 7); // a set of the three forms, one bit each
     if (which & 1) {
-        const Units wide = Chance(choices, 15) ? MakeText(choices) : units;
+        const Units wide = Chance(choices, 15) ? MakeText(choices, longestRun) : units;
         clipboard.forms.push_back(Form(CF_UNICODETEXT, "", Terminated(choices, Utf16(wide), true)));
     }
     if (which & 2) {
         const UINT codePage = CodePageFor(textLocale, clipboard.systemLocale, false);
         clipboard.forms.push_back(
-            Form(CF_TEXT, "", Terminated(choices, ByteText(choices, units, codePage, true), false)));
+            Form(CF_TEXT, "", Terminated(choices, ByteText(choices, units, codePage, true, wineable), false)));
     }
     if (which & 4) {
         const UINT codePage = CodePageFor(textLocale, clipboard.systemLocale, true);
         clipboard.forms.push_back(
-            Form(CF_OEMTEXT, "", Terminated(choices, ByteText(choices, units, codePage, false), false)));
+            Form(CF_OEMTEXT, "", Terminated(choices, ByteText(choices, units, codePage, false, wineable), false)));
     }
 }
 
@@ -420,7 +425,7 @@ LCID AddLocale(Choices& choices, GeneratedClipboard& clipboard)
     return bytes.size() >= 4 ? locale : 0;
 }
 
-void AddOthers(Choices& choices, GeneratedClipboard& clipboard)
+void AddOthers(Choices& choices, GeneratedClipboard& clipboard, bool wineable)
 {
     if (Chance(choices, 20))
         for (const char* marker : privacyMarkerNames)
@@ -429,7 +434,8 @@ void AddOthers(Choices& choices, GeneratedClipboard& clipboard)
                     Form(0, marker,
                          OneOf<std::string>(
                              choices, {std::string(4, '\0'), std::string(1, '\x01'), std::string("\x01\0\0\0", 4)})));
-    if (Chance(choices, 15))
+    // Wine makes a bitmap of a DIB: only a real picture may go there.
+    if (Chance(choices, 15) && !wineable)
         clipboard.forms.push_back(Form(cfDib, "", "picture bytes"));
     if (Chance(choices, 15)) {
         // A program's private format that holds the text too, in its own encoding.
@@ -558,22 +564,37 @@ UINT FormatNumber(UINT format, const std::string& name)
     return format ? format : RegisterClipboardFormatA(name.c_str());
 }
 
-GeneratedClipboard GenerateClipboard(Choices& choices)
+// What Wine can be made to do: no call fails, no late rendering (the placing program has quit), no hold; an empty
+// block cannot be placed there (a moveable block has at least one byte).
+void KeepToWine(Choices& choices, GeneratedClipboard& clipboard)
+{
+    for (PlacedForm& form : clipboard.forms)
+        if (form.bytes.empty())
+            form.bytes.assign(form.format == CF_UNICODETEXT ? 2 : 1, '\0');
+    clipboard.answers = {Chance(choices, 60) ? IDYES : IDNO};
+}
+
+GeneratedClipboard GenerateClipboard(Choices& choices, bool wineable)
 {
     GeneratedClipboard clipboard = {};
     clipboard.seed = choices.state;
-    clipboard.systemLocale = OneOf<LCID>(choices, {LCID{0x409}, LCID{0x409}, LCID{0x407}, LCID{0x411}});
+    clipboard.systemLocale = wineable ? OneOf<LCID>(choices, {LCID{0x409}, LCID{0x409}, LCID{0x411}})
+                                      : OneOf<LCID>(choices, {LCID{0x409}, LCID{0x409}, LCID{0x407}, LCID{0x411}});
     clipboard.inputLocale =
-        Chance(choices, 70) ? clipboard.systemLocale : OneOf<LCID>(choices, {LCID{0x409}, LCID{0x411}});
+        Chance(choices, 70) || wineable ? clipboard.systemLocale : OneOf<LCID>(choices, {LCID{0x409}, LCID{0x411}});
     const LCID placedLocale = AddLocale(choices, clipboard);
     if (Chance(choices, 95))
-        AddTextForms(choices, clipboard, placedLocale ? placedLocale : clipboard.inputLocale);
+        AddTextForms(choices, clipboard, placedLocale ? placedLocale : clipboard.inputLocale, wineable);
     if (Chance(choices, 25))
         AddRichForm(choices, clipboard, true);
     if (Chance(choices, 20))
         AddRichForm(choices, clipboard, false);
-    AddOthers(choices, clipboard);
+    AddOthers(choices, clipboard, wineable);
     Shuffle(choices, clipboard.forms);
+    if (wineable) {
+        KeepToWine(choices, clipboard);
+        return clipboard;
+    }
     for (PlacedForm& form : clipboard.forms) {
         if (Chance(choices, 10))
             form.rendering = Rendering::Delayed;

@@ -66,7 +66,8 @@ struct GeneratedClipboard {
 extern const char* const privacyMarkerNames[4];
 bool IsPrivacyMarker(const std::string& name);
 
-GeneratedClipboard GenerateClipboard(Choices& choices);
+// `wineable`: only what Wine can be made to do too (see KeepToWine), for the comparison under Wine.
+GeneratedClipboard GenerateClipboard(Choices& choices, bool wineable = false);
 // The clipboard on the simulated desktop's terms: the number a form stands under there.
 UINT FormatNumber(UINT format, const std::string& name);
 // Everything a seed made, for a failure's message: locales, each form with its bytes, the faults and answers.
