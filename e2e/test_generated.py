@@ -8,7 +8,7 @@ import json
 import os
 
 import pytest
-from helper_programs import Button, listed, place_arguments, read_clipboard, show_box
+from helper_programs import Button, empty_clipboard, listed, place_arguments, read_clipboard, show_box
 from wine_session import wine_exceptions
 
 from cases import MOSTLY_LOWER, NO_TEXT, NOT_SET
@@ -25,6 +25,20 @@ def load_rows():
 
 ROWS = load_rows()
 
+# Where Wine still differs from the stand-in, by seed, each difference named. Both are conversions that Wine knows
+# whole and the stand-in only in part; neither touches what the program does, which is the same on both.
+OEM_BEST_FIT = "Wine converts a 1252 letter that OEM 437 lacks to a look-alike (Ý to Y), the stand-in to '?'"
+WHOLE_932 = "Wine knows every character of 932; the stand-in a few, and takes the others for '?'"
+NAMED_DIFFERENCES = {47: OEM_BEST_FIT, 102: OEM_BEST_FIT, 138: OEM_BEST_FIT, 159: OEM_BEST_FIT, 257: OEM_BEST_FIT,
+                     255: WHOLE_932}
+
+
+def marks_of(row):
+    marks = [pytest.mark.code_page(row["code_page"])]
+    if row["seed"] in NAMED_DIFFERENCES:
+        marks.append(pytest.mark.xfail(reason=NAMED_DIFFERENCES[row["seed"]], strict=True))
+    return marks
+
 
 def format_of(label):
     """A format as the file names it: its number, or a registered format's name."""
@@ -33,10 +47,12 @@ def format_of(label):
 
 @pytest.mark.starts_program
 @pytest.mark.parametrize("program", ("twin", "pe32"))
-@pytest.mark.parametrize("row", [pytest.param(row, marks=pytest.mark.code_page(row["code_page"]),
-                                              id=f"seed{row['seed']}") for row in ROWS])
+@pytest.mark.parametrize("row", [pytest.param(row, marks=marks_of(row), id=f"seed{row['seed']}") for row in ROWS])
 def test_generated_clipboard(session, programs, program, row, tmp_path):
-    place_arguments(session, [f"{label}={data}+0" for label, data in row["placed"]])
+    if row["placed"]:
+        place_arguments(session, [f"{label}={data}+0" for label, data in row["placed"]])
+    else:
+        empty_clipboard(session)
     exceptions = str(tmp_path / "exceptions.log")
     running = session.start_program(programs[program], exception_log=exceptions)
     try:
@@ -52,7 +68,8 @@ def test_generated_clipboard(session, programs, program, row, tmp_path):
         end_program(session, running)
     assert wine_exceptions(exceptions) == [], "exceptions the program raised"
     after = read_clipboard(session)
-    want = {format_of(label): bytes.fromhex(data) for label, data in row["after"]}
+    # A block a reader cannot have (Wine renders nothing from a text without a whole unit) is empty in the file.
+    want = {format_of(label): bytes.fromhex(data) or None for label, data in row["after"]}
     assert differences(after, want) == [], f"seed {row['seed']}: what readers see under Wine and on the stand-in"
 
 
@@ -64,5 +81,5 @@ def differences(after, want):
     for which, data in want.items():
         seen = after.block(which)
         if which in after.formats and seen != data:
-            found.append(f"{which}: Wine {seen.hex() if seen is not None else None}, stand-in {data.hex()}")
+            found.append(f"{which}: Wine {seen and seen.hex()}, stand-in {data and data.hex()}")
     return found

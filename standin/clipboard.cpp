@@ -93,8 +93,8 @@ void PlaceEntryAsAnotherProgram(const ClipboardEntry& entry)
     ++desktop.sequence;
 }
 
-// The placed text, as code units up to the first zero: bytes for CF_TEXT and CF_OEMTEXT, UTF-16 otherwise. None
-// when its owner cannot render it.
+// The placed text, as code units up to the first zero (Wine: every whole unit of the block, zeros included): bytes
+// for CF_TEXT and CF_OEMTEXT, UTF-16 otherwise. None when its owner cannot render it.
 std::vector<unsigned> PlacedTextUnits(UINT format)
 {
     const Block* block = FindBlock(Placed(format));
@@ -102,10 +102,13 @@ std::vector<unsigned> PlacedTextUnits(UINT format)
     const SIZE_T unitBytes = format == CF_UNICODETEXT ? 2 : 1;
     for (SIZE_T at = 0; block && at + unitBytes <= block->size; at += unitBytes) {
         const unsigned unit = unitBytes == 1 ? block->bytes[at] : block->bytes[at] | block->bytes[at + 1] << 8;
-        if (unit == 0)
+        if (unit == 0 && !asWine)
             break;
         units.push_back(unit);
     }
+    // Wine converts the whole units of a UTF-16 block with the last of them a zero, even where an odd byte follows.
+    if (asWine && !units.empty())
+        units.back() = 0;
     return units;
 }
 
@@ -129,14 +132,28 @@ UINT ClipboardCodePage(UINT format)
     return codePage ? codePage : format == CF_OEMTEXT ? desktop.systemOemCodePage : desktop.systemCodePage;
 }
 
+// The text form Windows derives `format` from: the first one placed. Wine has an order of its own for each, whatever
+// the order they were placed in: CF_TEXT from the OEM text, the OEM text from the Unicode text, the Unicode text
+// from CF_TEXT, each from the third form where its first is missing.
+UINT SourceOfDerived(UINT format)
+{
+    if (!asWine)
+        return PlacedTextFormat();
+    const UINT first = format == CF_TEXT ? CF_OEMTEXT : format == CF_OEMTEXT ? CF_UNICODETEXT : CF_TEXT;
+    return Listed(first) != nullptr ? first : PlacedTextFormat();
+}
+
 HGLOBAL DeriveFormat(UINT format)
 {
     if (format == CF_LOCALE) {
         const LCID locale = ClipboardLocale();
         return BlockOf(std::string(reinterpret_cast<const char*>(&locale), sizeof locale));
     }
-    const UINT placed = PlacedTextFormat();
+    const UINT placed = SourceOfDerived(format);
     std::vector<unsigned> units = PlacedTextUnits(placed);
+    // Wine converts the whole block, whose last unit it made a zero; a block without a whole unit gives nothing.
+    if (asWine && units.empty())
+        return nullptr;
     std::string bytes;
     if (placed != CF_UNICODETEXT) {
         std::string text;
@@ -149,11 +166,13 @@ HGLOBAL DeriveFormat(UINT format)
             bytes += static_cast<char>(unit & 0xFF);
             bytes += static_cast<char>(unit >> 8);
         }
-        bytes.append(2, '\0');
+        if (!asWine)
+            bytes.append(2, '\0');
     } else {
         bool usedDefault;
         bytes = EncodeUnits(ClipboardCodePage(format), units, true, usedDefault, !asWine);
-        bytes += '\0';
+        if (!asWine)
+            bytes += '\0';
     }
     return BlockOf(bytes);
 }
@@ -253,6 +272,8 @@ std::string OfferedBlock(UINT format)
         return {};
     HGLOBAL derived = DeriveFormat(format);
     const Block* block = FindBlock(derived);
+    if (block == nullptr)
+        return {};
     const std::string bytes(reinterpret_cast<const char*>(block->bytes.get()), block->size);
     EraseBlock(derived);
     return bytes;

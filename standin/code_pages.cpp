@@ -16,6 +16,7 @@ const struct {
     {0x967B, 0x672C}, // the second
     {0x8261, 0xFF22}, // full-width B
     {0x83B6, 0x03A9}, // Omega, which 932 holds and 1252 does not
+    {0x8145, 0x30FB}, // the katakana middle dot, which also stands for a pair 932 has no character for
 };
 
 // The UTF-16 units of 1252's bytes 0x80-0x9F; the five it leaves undefined stand for the units of their own
@@ -169,7 +170,7 @@ std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes)
             units.push_back(byte < 0x80 ? byte : OemTable(codePage)[byte - 0x80]);
         } else if (codePage == 1252) {
             units.push_back(byte >= 0x80 && byte < 0xA0 ? windows1252[byte - 0x80] : byte);
-        } else if (IsShiftJisLead(byte) && at + 1 < bytes.size()) {
+        } else if (IsShiftJisLead(byte) && at + 1 < bytes.size() && bytes[at + 1] != '\0') {
             const unsigned pairBytes = byte << 8 | static_cast<unsigned char>(bytes[++at]);
             unsigned unit = unmappedPair;
             for (const auto& pair : shiftJisPairs)

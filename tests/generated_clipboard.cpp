@@ -83,9 +83,19 @@ std::string Word(Choices& choices)
 }
 
 // Characters beyond ASCII that copied texts hold: Latin-1, the euro sign, katakana, kanji, full-width and
-// half-width forms, Omega, box drawing, an emoji (a surrogate pair) and lone surrogates.
-void AppendOther(Choices& choices, Units& units)
+// half-width forms, Omega, box drawing, an emoji (a surrogate pair) and lone surrogates. For Wine, only those whose
+// every conversion the stand-in knows as Wine makes it in the system's code page (`wineCodePage`, 0 for any).
+void AppendOther(Choices& choices, Units& units, UINT wineCodePage)
 {
+    static const Units inWine1252[] = {{0xE9},   {0xC9},           {0xDF},   {0xE4},
+                                       {0x20AC}, {0x65E5, 0x672C}, {0x03A9}, {0x2554, 0x2550, 0x2557},
+                                       {0x2502}, {0xD83D, 0xDE00}};
+    static const Units inWine932[] = {{0x30A2}, {0x30A4}, {0x65E5, 0x672C}, {0xFF22}, {0xFF71}, {0x03A9}};
+    if (wineCodePage) {
+        const Units& other = wineCodePage == 932 ? OneOf(choices, inWine932) : OneOf(choices, inWine1252);
+        units.insert(units.end(), other.begin(), other.end());
+        return;
+    }
     static const Units others[] = {{0xE9},   {0xC9},           {0xDF},   {0xE4},   {0x20AC}, {0x30A2},
                                    {0x30A4}, {0x65E5, 0x672C}, {0xFF22}, {0xFF71}, {0x03A9}, {0x2554, 0x2550, 0x2557},
                                    {0x2502}, {0xD83D, 0xDE00}, {0xD800}, {0xDC00}};
@@ -94,7 +104,7 @@ void AppendOther(Choices& choices, Units& units)
 }
 
 // The kinds of text the question and the "nothing to invert" rule care about.
-Units MakeText(Choices& choices, unsigned longestRun)
+Units MakeText(Choices& choices, unsigned longestRun, UINT wineCodePage)
 {
     Units units;
     const unsigned kind = Pick(choices, 8);
@@ -106,7 +116,7 @@ Units MakeText(Choices& choices, unsigned longestRun)
             if (Chance(choices, 50))
                 Append(units, OneOf<const char*>(choices, {"12345", " + ", "2026-12-13", "\r\n", " ", "-", "= 80235"}));
             else
-                AppendOther(choices, units);
+                AppendOther(choices, units, wineCodePage);
         }
         return units;
     }
@@ -134,7 +144,7 @@ Units MakeText(Choices& choices, unsigned longestRun)
                 c = static_cast<char>(c >= 'A' && c <= 'Z' && Chance(choices, 80) ? c + 32 : c);
         Append(units, word.c_str());
         if (Chance(choices, 25))
-            AppendOther(choices, units);
+            AppendOther(choices, units, wineCodePage);
     }
     return units;
 }
@@ -386,10 +396,11 @@ void AddRichForm(Choices& choices, GeneratedClipboard& clipboard, bool html)
 void AddTextForms(Choices& choices, GeneratedClipboard& clipboard, LCID textLocale, bool wineable)
 {
     const unsigned longestRun = wineable ? 400 : 70000;
-    const Units units = MakeText(choices, longestRun);
+    const UINT wineCodePage = wineable ? CodePageFor(clipboard.systemLocale, clipboard.systemLocale, false) : 0;
+    const Units units = MakeText(choices, longestRun, wineCodePage);
     const unsigned which = 1 + Pick(choices, 7); // a set of the three forms, one bit each
     if (which & 1) {
-        const Units wide = Chance(choices, 15) ? MakeText(choices, longestRun) : units;
+        const Units wide = Chance(choices, 15) ? MakeText(choices, longestRun, wineCodePage) : units;
         clipboard.forms.push_back(Form(CF_UNICODETEXT, "", Terminated(choices, Utf16(wide), true)));
     }
     if (which & 2) {
@@ -405,13 +416,17 @@ void AddTextForms(Choices& choices, GeneratedClipboard& clipboard, LCID textLoca
 }
 
 // CF_LOCALE as programs place it: a valid one, one naming a code page the system lacks, an unknown one, or a
-// block of the wrong size. 0 when none is placed (the system stamps the input locale then).
-LCID AddLocale(Choices& choices, GeneratedClipboard& clipboard)
+// block of the wrong size. 0 when none is placed (the system stamps the input locale then). For Wine, the system's:
+// Wine has code page 936, which the stand-in's system lacks, and knows all of 932, of which the stand-in knows a few
+// characters.
+LCID AddLocale(Choices& choices, GeneratedClipboard& clipboard, bool wineable)
 {
     if (Chance(choices, 55))
         return 0;
-    const LCID locale = OneOf<LCID>(
+    LCID locale = OneOf<LCID>(
         choices, {LCID{0x409}, LCID{0x407}, LCID{0x411}, LCID{0x804}, LCID{0x1234}, LCID{0x40C}, LCID{0x10411}});
+    if (wineable)
+        locale = clipboard.systemLocale;
     std::string bytes(reinterpret_cast<const char*>(&locale), sizeof locale);
     switch (Pick(choices, 10)) {
     case 0:
@@ -582,7 +597,7 @@ GeneratedClipboard GenerateClipboard(Choices& choices, bool wineable)
                                       : OneOf<LCID>(choices, {LCID{0x409}, LCID{0x409}, LCID{0x407}, LCID{0x411}});
     clipboard.inputLocale =
         Chance(choices, 70) || wineable ? clipboard.systemLocale : OneOf<LCID>(choices, {LCID{0x409}, LCID{0x411}});
-    const LCID placedLocale = AddLocale(choices, clipboard);
+    const LCID placedLocale = AddLocale(choices, clipboard, wineable);
     if (Chance(choices, 95))
         AddTextForms(choices, clipboard, placedLocale ? placedLocale : clipboard.inputLocale, wineable);
     if (Chance(choices, 25))
