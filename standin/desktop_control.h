@@ -48,7 +48,9 @@ struct WindowRecord {
 void ResetDesktop();
 // Whether the desktop behaves as Wine's where Wine differs from Windows (it stays so across resets): its
 // SetClipboardData writes a zero into the last byte of a CF_TEXT or CF_OEMTEXT block and into the last UTF-16 unit
-// of a CF_UNICODETEXT one (an odd last byte counting as one), and it converts a surrogate pair to two "?".
+// of a CF_UNICODETEXT one (an odd last byte counting as one); it derives a text form from the whole block, not up to
+// its first zero, and from a source of its own (CF_TEXT from the OEM text, the OEM text from the Unicode text, the
+// Unicode text from CF_TEXT); and it converts a surrogate pair to two "?".
 void SimulateWine(bool wine);
 
 // Another program places a block of exactly these bytes (no terminator added) on the clipboard under `format`,
