@@ -64,11 +64,11 @@ def test_imports_nothing_newer_than_nt4(pe):
     assert not names & NEWER_THAN_NT4
 
 
-# The program is about 32 KiB: its own code, the text rule's two paths, the HTML and RTF readers and MinGW's
-# start-up. A runtime or library linked in by mistake adds tens of KiB, which this bound catches; a few hundred
-# bytes of new code should not.
-def test_under_36_kib(exe):
-    assert os.path.getsize(exe) < 36 * 1024
+# The program is about 50 KiB: its own code, the text rule's two paths, the HTML reader with the HTML standard's
+# table of reference names (about 12 KiB of it), the RTF reader and MinGW's start-up. A runtime or library linked in
+# by mistake adds tens of KiB, which this bound catches; a few hundred bytes of new code should not.
+def test_under_56_kib(exe):
+    assert os.path.getsize(exe) < 56 * 1024
 
 
 def resources(pe, kind):

@@ -1,14 +1,18 @@
 // Speed of the text rule against memcpy of the same bytes and a naive per-byte loop, on single-byte and
-// double-byte (code page 932) texts, each at 64 MiB (from memory) and at 256 KiB (in cache).
+// double-byte (code page 932) texts, each at 64 MiB (from memory) and at 256 KiB (in cache); and of the HTML
+// reader on a page of the same sizes.
 // Run, and compare the medians:
 //   build/host/bench/case_bench --benchmark_min_time=1 --benchmark_repetitions=3 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_texts.h"
 #include "core/case_rule.h"
+#include "core/html_case.h"
 
 namespace {
 
@@ -167,6 +171,44 @@ BENCHMARK_CAPTURE(BM_MeasureTextDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Siz
 BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, fewDoubleBytes, fewDoubleBytes)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_MeasureTextDbcs, leadRuns, leadRuns)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_InvertCaseIntoDbcs, leadRuns, leadRuns)->Apply(Sizes);
+
+// The HTML reader on an "HTML Format" block as a browser places a copied page: paragraphs with links, bold text,
+// references, a little script and style.
+namespace {
+
+std::string HtmlFormatBlock(std::int32_t bytes)
+{
+    const std::string paragraph =
+        "<p class=\"Body\">The <b>Quick</b> brown fox &amp; the <a href=\"https://Example.com/Lazy?Dog=1\">Lazy "
+        "Dog</a> caf&eacute; &#x4A;umps, 1 &lt; 2&nbsp;and <i>So On</i>.</p>\r\n<script>if (A < B) "
+        "Run(\"X\");</script><style>P { Color: Red }</style>\r\n";
+    std::string html = "<html><body><!--StartFragment-->";
+    while (html.size() + paragraph.size() + 40 < static_cast<std::size_t>(bytes) - 105)
+        html += paragraph;
+    html += "<!--EndFragment--></body></html>";
+    const char* layout = "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
+                         "EndFragment:%010zu\r\n";
+    char header[128];
+    const std::size_t start = 105;
+    std::snprintf(header, sizeof header, layout, start, start + html.size(), start + 32, start + html.size() - 32);
+    return header + html;
+}
+
+void BM_InvertHtmlFormat(benchmark::State& state)
+{
+    const std::string block = HtmlFormatBlock(Bytes(state));
+    std::vector<char> bytes(block.begin(), block.end());
+    for (auto _ : state) {
+        if (!InvertHtmlFormatCase(bytes.data(), static_cast<std::int32_t>(bytes.size())))
+            state.SkipWithError("the block was refused");
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_InvertHtmlFormat)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {

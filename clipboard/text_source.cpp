@@ -59,7 +59,7 @@ void FindCodePage(TextSource& source)
 // clipboard's bytes and the program's copy. Up to this many bytes that is cheap, and the text read is the one that
 // can lose nothing; beyond it a Unicode text listed last is taken as derived, so that a large ANSI text still costs
 // one copy of itself.
-constexpr std::int32_t largestTextComparedWithLastUnicode = 16 << 20;
+constexpr std::int32_t largestTextComparedWithLastUnicode = 4 << 20;
 
 // Whether the Unicode text beside the bytes holds anything they lack: characters the code page has no byte for, or
 // bytes in an encoding of the program's own (UTF-8 in CF_TEXT, say); it does exactly when it is not what the

@@ -1,8 +1,8 @@
 // libFuzzer target for the HTML and RTF readers: any bytes, read as each. The first input byte picks a frame for
 // the rest, so that runs reach past the checks at the block's start: an "HTML Format" header whose offsets are
-// right (the next two bytes place the fragment), and the opening of an RTF document with or without a double-byte
-// code page. Whatever a reader answers, only ASCII letters may change, each to its other case; when it accepts,
-// reading its own result gives the block back.
+// right (the next two bytes place the fragment, a bit of the first picks the header's shape), and the opening of an
+// RTF document with or without a double-byte code page. Whatever a reader answers, only ASCII letters may change, each
+// to its other case; when it accepts, reading its own result gives the block back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +42,16 @@ void CheckReader(bool (*invert)(char*, std::int32_t), const std::string& block)
     }
 }
 
-std::string HtmlFormat(const std::string& html, std::size_t fragmentStart, std::size_t fragmentEnd)
+// The header as browsers write it, or as other writers shape it: blanks around the values, a '+' sign, no
+// selection as -1 and a key of their own; each takes `start` bytes with its numbers.
+std::string HtmlFormat(const std::string& html, std::size_t fragmentStart, std::size_t fragmentEnd, bool shaped)
 {
-    const char* layout = "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
-                         "EndFragment:%010zu\r\n";
-    char header[128];
-    const std::size_t start = 105;
+    const char* layout = shaped ? "Version: 1.0\nX:\nStartHTML: %07zu\nEndHTML:+%07zu \nStartFragment:%07zu\n"
+                                  "EndFragment:\t%07zu\nStartSelection:-1\nEndSelection:-1\n"
+                                : "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
+                                  "EndFragment:%010zu\r\n";
+    char header[160];
+    const std::size_t start = shaped ? 130 : 105;
     std::snprintf(header, sizeof header, layout, start, start + html.size(), start + fragmentStart,
                   start + fragmentEnd);
     return header + html;
@@ -63,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned mode = data[0];
     if (mode & 1) {
         const std::size_t a = data[1] % (rest.size() + 1), b = data[2] % (rest.size() + 1);
-        CheckReader(InvertHtmlFormatCase, HtmlFormat(rest, a < b ? a : b, a < b ? b : a));
+        CheckReader(InvertHtmlFormatCase, HtmlFormat(rest, a < b ? a : b, a < b ? b : a, mode & 8));
     } else {
         CheckReader(InvertHtmlFormatCase, rest);
     }

@@ -6,11 +6,14 @@ set -euo pipefail
 # git: the test command's style check lists the tracked sources. libclang-rt-14-dev: the sanitizer and fuzzer
 # runtimes, which clang only recommends. python3-pytest and python3-pefile: the Windows tree's tests. pandoc reads the
 # HTML and RTF the end-to-end suite checks; python3-xlib lets it offer several X targets at once, as a Linux program
-# copies.
+# copies. python3-html5lib judges the HTML reader on real pages: the HTML manuals of debian-reference-* and
+# debian-faq-* in Japanese, Chinese, German, French, Korean and Russian (tests/real_documents).
 packages=(cmake ninja-build clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev git python3
           python3-pytest python3-pefile python3-xlib pandoc xxd file time
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick matchbox-window-manager locales)
+          wine wine32:i386 wine64 fonts-wine xvfb xdotool xclip x11-utils imagemagick matchbox-window-manager locales
+          python3-html5lib debian-reference-ja debian-reference-zh-cn debian-reference-de debian-reference-fr
+          debian-faq-ko debian-faq-ru)
 loader=/lib/ld-linux.so.2  # the i386 loader; wine32:i386 brings it
 binfmt=/proc/sys/fs/binfmt_misc
 

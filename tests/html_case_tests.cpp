@@ -33,6 +33,34 @@ std::string Page(const std::string& fragment)
     return Block("<html>\r\n<body>\r\n<!--StartFragment-->", fragment, "<!--EndFragment-->\r\n</body>\r\n</html>");
 }
 
+// A block with the header `layout`, whose four numbers are StartHTML, EndHTML, StartFragment and EndFragment, each
+// of a fixed width; the HTML part is `before`, the fragment and `after`.
+std::string Shaped(const char* layout, const std::string& before, const std::string& fragment, const std::string& after)
+{
+    char header[400];
+    const std::size_t headerLength =
+        std::snprintf(header, sizeof header, layout, std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0});
+    const std::size_t startFragment = headerLength + before.size(), endFragment = startFragment + fragment.size();
+    std::snprintf(header, sizeof header, layout, headerLength, endFragment + after.size(), startFragment, endFragment);
+    return header + before + fragment + after;
+}
+
+// Headers as other writers shape them.
+const char* const spacedLayout = "Version: 1.0\r\nStartHTML: %08zu\r\nEndHTML: %08zu\r\nStartFragment: %08zu\r\n"
+                                 "EndFragment: %08zu\r\n";
+const char* const signedLayout = "Version:0.9 \r\nStartHTML:%010zu \r\nEndHTML:+%09zu\t\r\nStartFragment:%010zu\r\n"
+                                 "EndFragment:%010zu  \r\nStartSelection:-1\r\nEndSelection:-1\r\n";
+const char* const otherKeysLayout = "Version:1.0\r\nX-Writer: Some Editor 2.0\r\nSourceURL:file:///C:/A.htm\r\n"
+                                    "StartHTML:%06zu\r\nEndHTML:%06zu\r\nStartFragment:%06zu\r\nEndFragment:%06zu\r\n";
+
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int k = 0; k < times; ++k)
+        text += piece;
+    return text;
+}
+
 // The fragment alone as the whole HTML part.
 std::string Alone(const std::string& fragment)
 {
@@ -74,14 +102,25 @@ const TextCase textCases[] = {
      .inverted = "<a \"B>z</a>"},
     {.name = "self-closing tags and bare attributes", .html = "<br/>x<img src=A.png alt />y<input disabled>Z",
      .inverted = "<br/>X<img src=A.png alt />Y<input disabled>z"},
-    {.name = "named references with their semicolon stay",
+    {.name = "named references with their semicolon stay, a name that is none is text",
      .html = "Tom &amp; Jerry &Eacute;t&eacute; &lt;B&gt; &NotANameWeKnow; x",
-     .inverted = "tOM &amp; jERRY &Eacute;T&eacute; &lt;b&gt; &NotANameWeKnow; X"},
+     .inverted = "tOM &amp; jERRY &Eacute;T&eacute; &lt;b&gt; &nOTanAMEwEkNOW; X"},
+    {.name = "every name of the table with its semicolon stays, and only with the case it has there",
+     .html = "&notin; &CounterClockwiseContourIntegral; &Aopf; &frac34; &AMP; &Amp; &xyz; &ampx;",
+     .inverted = "&notin; &CounterClockwiseContourIntegral; &Aopf; &frac34; &AMP; &aMP; &XYZ; &ampX;"},
+    {.name = "the old names count without their semicolon", .html = "Tail &nbsp x &eacute x &AMP &Amp &frac12 &frac1",
+     .inverted = "tAIL &nbsp X &eacute X &AMP &aMP &frac12 &FRAC1"},
+    {.name = "the longest old name counts, the letters after it are text",
+     .html = "&notit; &ampfoo &copyright &nbspx &sup2x &notin",
+     .inverted = "&notIT; &ampFOO &copyRIGHT &nbspX &sup2X &notIN"},
     {.name = "numeric references stay, with or without semicolon",
      .html = "&#x4A;&#X4a;&#74;&#74a &#x4Afab;G &#xface",
      .inverted = "&#x4A;&#X4a;&#74;&#74A &#x4Afab;g &#xface"},
-    {.name = "what is no reference is text", .html = "AT&T &amp x &#xG &#; & b &1a;",
-     .inverted = "at&t &AMP X &#Xg &#; & B &1A;"},
+    {.name = "letters that swapped would spell a reference keep their case",
+     .html = "&lT; &notIN; &eACUTE x &Amp; &gT &Notin; &notINVA; &notinvA;",
+     .inverted = "&lT; &notIN; &eACUTE X &aMP; &Gt &nOTIN; &notINVA; &notINVa;"},
+    {.name = "what is no reference is text", .html = "AT&T &amq x &#xG &#; & b &1a;",
+     .inverted = "at&t &AMQ X &#Xg &#; & B &1A;"},
     {.name = "comments stay", .html = "<!-- Comment <b>X</b> -->Text<!--StartFragment-->",
      .inverted = "<!-- Comment <b>X</b> -->tEXT<!--StartFragment-->"},
     {.name = "comments that end early or oddly", .html = "<!-->A<!--->B<!--X--!>C<!-- Y --->D<!---->E",
@@ -103,6 +142,61 @@ const TextCase textCases[] = {
      .inverted = "CAF\xC3\xA9 sTRA\xC3\x9F" "E \xE2\x82\xAC \xF0\x9F\x98\x80 oK"},
     {.name = "letters' neighbours stay", .html = "@AZ[`az{", .inverted = "@az[`AZ{"},
     {.name = "a < before another is text", .html = "x<<b>y</b>", .inverted = "X<<b>Y</b>"},
+    // Elements whose start tag switches the tokenizer: their content is text up to their own end tag.
+    {.name = "a textarea holds text, not tags or comments",
+     .html = "<textarea>Use <!-- to open</textarea><p>Hello</p><!-- x -->World",
+     .inverted = "<textarea>uSE <!-- TO OPEN</textarea><p>hELLO</p><!-- x -->wORLD"},
+    {.name = "a textarea's and a title's references stay, their end tag only in its own name",
+     .html = "<TEXTAREA rows=2>A<b>&amp;&eacute</b></textareas></TextArea >Z<title>My <Page> &amp; x</title>Y",
+     .inverted = "<TEXTAREA rows=2>a<B>&amp;&eacute</B></TEXTAREAS></TextArea >z<title>mY <pAGE> &amp; X</title>y"},
+    {.name = "xmp shows its content as written, references too", .html = "<xmp><b>Bold</b> &amp;</xmp>X",
+     .inverted = "<xmp><B>bOLD</B> &AMP;</xmp>x"},
+    {.name = "content for browsers without frames, plug-ins or scripts is not shown",
+     .html = "<iframe>A<b></iframe>B<noembed>C</noembed>D<noframes>E</noframes>F<noscript><p>G</p></noscript>H",
+     .inverted = "<iframe>A<b></iframe>b<noembed>C</noembed>d<noframes>E</noframes>f<noscript><p>G</p></noscript>h"},
+    // Scripts that write "<script>" inside "<!--".
+    {.name = "a script inside a comment in a script is one script",
+     .html = "<script><!--document.write(\"<script>A</script>\")--></script>B",
+     .inverted = "<script><!--document.write(\"<script>A</script>\")--></script>b"},
+    {.name = "after <!-- a script's end tag still ends it", .html = "<script><!-- X </script>Y",
+     .inverted = "<script><!-- X </script>y"},
+    {.name = "--> leaves the script's comment, inside a written script or not",
+     .html = "<script><!--<script>A-->B</script>C<script><!--<script>D</script>E-->F</script>G",
+     .inverted = "<script><!--<script>A-->B</script>c<script><!--<script>D</script>E-->F</script>g"},
+    {.name = "<!--> in a script is no comment", .html = "<script><!-->A</script>B",
+     .inverted = "<script><!-->A</script>b"},
+    // Foreign content: SVG and MathML.
+    {.name = "in SVG, style and script close themselves and hold no text when they do",
+     .html = "<svg><style/>A<script/>B<text>C</text></svg>D",
+     .inverted = "<svg><style/>a<script/>b<text>c</text></svg>d"},
+    {.name = "in SVG, style and script are code, and tags in them are tags",
+     .html = "<svg><style>.A { Fill: Red }</style><script>Go()</script><style>A<tspan>B</tspan></style></svg>Z",
+     .inverted = "<svg><style>.A { Fill: Red }</style><script>Go()</script><style>A<tspan>b</tspan></style></svg>z"},
+    {.name = "a CDATA section is text in foreign content and a bogus comment outside it",
+     .html = "<svg><text><![CDATA[Raw <b> &amp;]]></text><style><![CDATA[.B{}]]></style></svg><![CDATA[X]]>Y",
+     .inverted = "<svg><text><![CDATA[rAW <B> &AMP;]]></text><style><![CDATA[.B{}]]></style></svg><![CDATA[X]]>y"},
+    {.name = "HTML inside foreignObject, desc and MathML's token elements",
+     .html = "<svg><foreignObject><style>P<b></style>Q</foreignObject><desc><textarea>R</textarea></desc></svg>"
+             "<math><mi><style>A</style></mi><mo><![CDATA[B]]></mo></math>C",
+     .inverted = "<svg><foreignObject><style>P<b></style>q</foreignObject><desc><textarea>r</textarea></desc></svg>"
+                 "<math><mi><style>A</style></mi><mo><![CDATA[b]]></mo></math>c"},
+    {.name = "an HTML element ends foreign content, and so do </p> and </br>",
+     .html = "<svg><p>A<style>B</style></svg>C<svg><style></p>D</style><math><script></br>E",
+     .inverted = "<svg><p>a<style>B</style></svg>c<svg><style></p>d</style><math><script></br>e"},
+    {.name = "<font> ends foreign content only with an HTML attribute",
+     .html = "<svg><font>A</font><font color=red>B<style>C</style></svg>",
+     .inverted = "<svg><font>a</font><font color=red>b<style>C</style></svg>"},
+    {.name = "MathML's annotation-xml holds HTML when its encoding says so",
+     .html = "<math><annotation-xml encoding=\"Text/HTML\"><textarea><b>X</b></textarea></annotation-xml>"
+             "<annotation-xml><textarea><i>Y</i></textarea></annotation-xml></math>",
+     .inverted = "<math><annotation-xml encoding=\"Text/HTML\"><textarea><B>x</B></textarea></annotation-xml>"
+                 "<annotation-xml><textarea><i>y</i></textarea></annotation-xml></math>"},
+    {.name = "mglyph in MathML's token elements stays MathML",
+     .html = "<math><mi><mglyph><style>A<b>B</b></style></mglyph></mi></math>",
+     .inverted = "<math><mi><mglyph><style>A<b>b</b></style></mglyph></mi></math>"},
+    {.name = "an end tag closes the nearest open element of its name",
+     .html = "<svg><g><Style>A</g>B</SVG><style>C</style>D<svg><style x=1/>E</style></svg>",
+     .inverted = "<svg><g><Style>A</g>b</SVG><style>C</style>d<svg><style x=1/>E</style></svg>"},
 };
 // clang-format on
 
@@ -178,6 +272,19 @@ const BlockCase blockCases[] = {
                  "StartSelection:125\nEndSelection:126\n<b>bEFORE<!--S-->aB<!--E-->aFTER</b>"},
     {.name = "a < that ends the HTML is text", .block = Alone("x<"), .accepted = true, .inverted = Alone("X<")},
     {.name = "a </ that ends the HTML is text", .block = Alone("y</"), .accepted = true, .inverted = Alone("Y</")},
+    {.name = "an offset with a blank after it", .block = Header("077", "113", "94 ", "096") + page,
+     .accepted = true, .inverted = Header("077", "113", "94 ", "096") + "<b>bEFORE<!--S-->aB<!--E-->aFTER</b>"},
+    {.name = "a blank after the colon, as a format string with blanks writes it",
+     .block = Shaped(spacedLayout, "<b>", "Bold", "</b>"), .accepted = true,
+     .inverted = Shaped(spacedLayout, "<b>", "bOLD", "</b>")},
+    {.name = "blanks after the values, a '+' sign, no selection as -1",
+     .block = Shaped(signedLayout, "<p>", "Text", "</p>"), .accepted = true,
+     .inverted = Shaped(signedLayout, "<p>", "tEXT", "</p>")},
+    {.name = "other keys before the offsets", .block = Shaped(otherKeysLayout, "<i>", "It", "</i>"), .accepted = true,
+     .inverted = Shaped(otherKeysLayout, "<i>", "iT", "</i>")},
+    {.name = "plaintext shows the rest of the HTML as written",
+     .block = Alone("A<plaintext>B</plaintext><b>C &amp;"), .accepted = true,
+     .inverted = Alone("a<plaintext>b</PLAINTEXT><B>c &AMP;")},
     {.name = "an empty fragment", .block = Header("077", "077", "077", "077") + "Rest", .accepted = true,
      .inverted = Header("077", "077", "077", "077") + "Rest"},
     // Refused: the header.
@@ -190,7 +297,15 @@ const BlockCase blockCases[] = {
     {.name = "a key twice", .block = Header("092", "128", "109", "111") + "StartHTML:092\r\n" + page,
      .accepted = false},
     {.name = "an offset with a letter", .block = Header("077", "113", "O94", "096") + page, .accepted = false},
-    {.name = "an offset with a space", .block = Header("077", "113", "94 ", "096") + page, .accepted = false},
+    {.name = "an offset with a blank inside", .block = Header("077", "113", "0 94", "096") + page, .accepted = false},
+    {.name = "a key with a blank before its colon is another key",
+     .block = "Version:1.0\r\nStartHTML :077\r\nEndHTML:113\r\nStartFragment:094\r\nEndFragment:096\r\n" + page,
+     .accepted = false},
+    {.name = "StartFragment -1", .block = Header("077", "113", "-1", "096") + page, .accepted = false},
+    {.name = "only StartSelection -1",
+     .block = Shaped("Version:1.0\r\nStartHTML:%03zu\r\nEndHTML:%03zu\r\nStartFragment:%03zu\r\nEndFragment:%03zu\r\n"
+                     "StartSelection:-1\r\nEndSelection:0\r\n", "", "Ab", ""),
+     .accepted = false},
     {.name = "a negative offset other than -1", .block = Header("-02", "-02", "094", "096") + page,
      .accepted = false},
     {.name = "an offset beyond 32 bits", .block = Header("084", "4294967416", "101", "103") + page,
@@ -221,6 +336,12 @@ const BlockCase blockCases[] = {
     {.name = "a processing instruction left open", .block = Alone("<?xml x"), .accepted = false},
     {.name = "a script left open", .block = Alone("<script>var a = 1;</b>"), .accepted = false},
     {.name = "a style left open", .block = Alone("<style>p {}</styl>"), .accepted = false},
+    {.name = "a textarea left open", .block = Alone("<textarea>Text</textarea"), .accepted = false},
+    {.name = "a script left open in a script it writes", .block = Alone("<script><!--<script></script>"),
+     .accepted = false},
+    {.name = "a CDATA section left open", .block = Alone("<svg><![CDATA[x]]"), .accepted = false},
+    {.name = "foreign content nested past 512 elements", .block = Alone("<svg>" + Repeated("<g>", 512)),
+     .accepted = false},
     {.name = "a tag that runs past EndHTML",
      .block = Header("077", "088", "077", "088") + "<b>Text</b title='>'>", .accepted = false},
     {.name = "a script that ends past EndHTML",
