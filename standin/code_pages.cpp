@@ -1,4 +1,5 @@
-// The stand-in's code pages: enough of Windows-1252 and 932 (Shift JIS) for the tests, and which locale uses which.
+// The stand-in's code pages: Windows-1252 and the OEM code pages 437 and 850 whole, enough of 932 (Shift JIS) for
+// the tests, and which locale uses which.
 #include "standin/code_pages.h"
 
 namespace {
@@ -15,16 +16,50 @@ const struct {
     {0x967B, 0x672C}, // the second
     {0x8261, 0xFF22}, // full-width B
     {0x83B6, 0x03A9}, // Omega, which 932 holds and 1252 does not
+    {0x8145, 0x30FB}, // the katakana middle dot, which also stands for a pair 932 has no character for
 };
 
-// The OEM code pages' characters that the tests use; 437 and 850 agree on these.
+// The UTF-16 units of 1252's bytes 0x80-0x9F; the five it leaves undefined stand for the units of their own
+// value, as Windows converts them.
+const unsigned short windows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The UTF-16 units of the OEM code pages' bytes 0x80-0xFF.
+const unsigned short oem437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+const unsigned short oem850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
+    0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The letters 1252 puts in place of characters it lacks, unless asked not to: box drawing, Omega.
 const struct {
-    unsigned byte;
     unsigned unit;
-    char bestFitIn1252;
-} oemCharacters[] = {
-    {0x82, 0x00E9, 0},   {0x90, 0x00C9, 0},   {0xE1, 0x00DF, 0},   {0xB3, 0x2502, '\xA6'}, {0xBB, 0x2557, '+'},
-    {0xBC, 0x255D, '+'}, {0xC8, 0x255A, '+'}, {0xC9, 0x2554, '+'}, {0xCD, 0x2550, '-'},
+    char letter;
+} bestFitsIn1252[] = {
+    {0x2502, '\xA6'}, {0x2557, '+'}, {0x255D, '+'}, {0x255A, '+'}, {0x2554, '+'}, {0x2550, '-'}, {0x03A9, 'O'},
 };
 
 bool IsOem(UINT codePage)
@@ -46,21 +81,27 @@ bool IsHalfWidthKatakana(unsigned byte)
     return byte >= 0xA1 && byte <= 0xDF;
 }
 
-// One UTF-16 unit in 1252 or 932, as bytes; empty when the code page has no character for it.
+const unsigned short* OemTable(UINT codePage)
+{
+    return codePage == 437 ? oem437 : oem850;
+}
+
+// One UTF-16 unit in 1252, 932 or an OEM code page, as bytes; empty when the code page has no character for it.
 std::string EncodeUnit(UINT codePage, unsigned unit)
 {
     if (unit < 0x80)
         return std::string(1, static_cast<char>(unit));
     if (IsOem(codePage)) {
-        for (const auto& character : oemCharacters)
-            if (character.unit == unit)
-                return std::string(1, static_cast<char>(character.byte));
+        for (unsigned byte = 0x80; byte < 0x100; ++byte)
+            if (OemTable(codePage)[byte - 0x80] == unit)
+                return std::string(1, static_cast<char>(byte));
         return {};
     }
     if (codePage == 1252) {
-        if (unit == 0x20AC)
-            return "\x80";
-        if (unit >= 0x81 && unit <= 0xFF)
+        for (unsigned byte = 0x80; byte < 0xA0; ++byte)
+            if (windows1252[byte - 0x80] == unit)
+                return std::string(1, static_cast<char>(byte));
+        if (unit >= 0xA0 && unit <= 0xFF)
             return std::string(1, static_cast<char>(unit));
         return {};
     }
@@ -72,13 +113,14 @@ std::string EncodeUnit(UINT codePage, unsigned unit)
     return {};
 }
 
-// The letters 1252 puts in place of characters it lacks, unless asked not to.
+// The letter 1252 puts in place of a character it lacks, unless asked not to; 0 for none. Full-width ASCII
+// becomes ASCII.
 char BestFitIn1252(unsigned unit)
 {
-    for (const auto& character : oemCharacters)
-        if (character.unit == unit)
-            return character.bestFitIn1252;
-    return unit == 0x03A9 ? 'O' : 0;
+    for (const auto& fit : bestFitsIn1252)
+        if (fit.unit == unit)
+            return fit.letter;
+    return unit >= 0xFF01 && unit <= 0xFF5E ? static_cast<char>(unit - 0xFF01 + 0x21) : 0;
 }
 
 } // namespace
@@ -125,14 +167,10 @@ std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes)
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const unsigned byte = static_cast<unsigned char>(bytes[at]);
         if (IsOem(codePage)) {
-            unsigned unit = byte < 0x80 ? byte : 0xFFFD;
-            for (const auto& character : oemCharacters)
-                if (character.byte == byte)
-                    unit = character.unit;
-            units.push_back(unit);
+            units.push_back(byte < 0x80 ? byte : OemTable(codePage)[byte - 0x80]);
         } else if (codePage == 1252) {
-            units.push_back(byte == 0x80 ? 0x20AC : byte);
-        } else if (IsShiftJisLead(byte) && at + 1 < bytes.size()) {
+            units.push_back(byte >= 0x80 && byte < 0xA0 ? windows1252[byte - 0x80] : byte);
+        } else if (IsShiftJisLead(byte) && at + 1 < bytes.size() && bytes[at + 1] != '\0') {
             const unsigned pairBytes = byte << 8 | static_cast<unsigned char>(bytes[++at]);
             unsigned unit = unmappedPair;
             for (const auto& pair : shiftJisPairs)
@@ -146,7 +184,8 @@ std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes)
     return units;
 }
 
-std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool bestFit, bool& usedDefault)
+std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool bestFit, bool& usedDefault,
+                        bool pairIsOne)
 {
     std::string bytes;
     usedDefault = false;
@@ -159,7 +198,7 @@ std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool 
         }
         const bool pair = units[at] >= 0xD800 && units[at] < 0xDC00 && at + 1 < units.size() &&
             units[at + 1] >= 0xDC00 && units[at + 1] < 0xE000;
-        at += pair ? 1 : 0;
+        at += pair && pairIsOne ? 1 : 0;
         bytes += '?';
         usedDefault = true;
     }

@@ -1,4 +1,5 @@
-// The stand-in's code pages: enough of Windows-1252 and 932 (Shift JIS) for the tests, and which locale uses which.
+// The stand-in's code pages: Windows-1252 and the OEM code pages 437 and 850 whole, enough of 932 (Shift JIS) for
+// the tests, and which locale uses which.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ CPINFO CodePageInfo(UINT codePage);
 std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes);
 
 // UTF-16 units to bytes. A character the code page lacks becomes its best-fit letter where `bestFit` allows and
-// the code page has one, and "?" otherwise; a surrogate pair is one character. `usedDefault` says whether a "?"
-// was needed.
-std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool bestFit, bool& usedDefault);
+// the code page has one, and "?" otherwise; a surrogate pair is one character (two where `pairIsOne` is false, as
+// Wine counts it). `usedDefault` says whether a "?" was needed.
+std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool bestFit, bool& usedDefault,
+                        bool pairIsOne = true);

@@ -46,11 +46,20 @@ struct WindowRecord {
 
 // Back to a fresh desktop: empty clipboard, no windows, no failures, no records; frees what the program left.
 void ResetDesktop();
+// Whether the desktop behaves as Wine's where Wine differs from Windows (it stays so across resets): its
+// SetClipboardData writes a zero into the last byte of a CF_TEXT or CF_OEMTEXT block and into the last UTF-16 unit
+// of a CF_UNICODETEXT one (an odd last byte counting as one); it derives a text form from the whole block, not up to
+// its first zero, and from a source of its own (CF_TEXT from the OEM text, the OEM text from the Unicode text, the
+// Unicode text from CF_TEXT); and it converts a surrogate pair to two "?".
+void SimulateWine(bool wine);
 
 // Another program places a block of exactly these bytes (no terminator added) on the clipboard under `format`,
 // beside what is there; the sequence number advances. A text placed without CF_LOCALE gets the input locale
 // stamped beside it, as Windows does when the placing program closes the clipboard.
 void PutClipboardBlock(UINT format, const std::string& bytes);
+// A format placed for delayed rendering: listed at once, rendered with these bytes when a program first asks for
+// it, or, when its owner fails to render it, offering nothing.
+void PutClipboardDelayed(UINT format, const std::string& bytes, bool renders);
 // The same for a block of `size` bytes that all hold `fill`, for texts too large to spell out.
 void PutClipboardFill(UINT format, SIZE_T size, char fill);
 // The whole block under `format`, all GlobalSize bytes; empty when the format was not placed.
@@ -76,6 +85,9 @@ int BadFrees();
 
 // Another program holds the clipboard: the next `attempts` OpenClipboard calls fail (holdForever: all).
 void HoldClipboard(int attempts);
+// The same from the `firstAttempt`th OpenClipboard call of this desktop on (counted from 1), for a hold that begins
+// later in the run.
+void HoldClipboardFrom(int firstAttempt, int attempts);
 int OpenClipboardAttempts();
 // Targets for FailNext: any call of the kind, or one on a block the program allocated itself.
 constexpr UINT anyFormat = 0;

@@ -1,5 +1,6 @@
 // The Windows names the program uses, declared for Linux hosts, with the platform's types and constant
-// values. Behind them stands a simulated desktop (desktop.cpp) that tests steer through desktop_control.h.
+// values. Behind them stands a simulated desktop (desktop.cpp and its parts) that tests steer through
+// desktop_control.h.
 #pragma once
 
 #include <cstddef>

@@ -177,6 +177,16 @@ const Outcome outcomes[] = {
      .boxes = {noTextBox},
      .after = Block("\x83\x41 bC"),
      .untouched = true},
+    // A locale the clipboard offers but that cannot be read leaves the text's code page unknown: read in the
+    // system's (1252) instead, the katakana's trail byte 0x41 would be taken for an A and swapped.
+    {.name = "locale offered but unreadable beside double-byte text",
+     .before = Block("\x83\x41 bC"),
+     .locale = 0x411,
+     .system = 0x407,
+     .failing = {{FailingCall::GlobalSize, CF_LOCALE}},
+     .boxes = {noTextBox},
+     .after = Block("\x83\x41 bC"),
+     .untouched = true},
     // A console program's copy: the OEM bytes (437) are the text, box drawing included, and go back as they came;
     // an ANSI program gets what Windows derives.
     {.name = "OEM text of a console program",
