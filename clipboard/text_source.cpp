@@ -30,17 +30,18 @@ ListedFormats ListFormats()
     return listed;
 }
 
-LCID ReadClipboardLocale()
+// The clipboard's locale in `locale`. False when it cannot be had whole (no data, a block too small to hold one, no
+// lock): then the text's code page is unknown.
+bool ReadClipboardLocale(LCID& locale)
 {
     HANDLE block = GetClipboardData(CF_LOCALE);
     const SIZE_T size = block ? GlobalSize(block) : 0;
-    const void* bytes = size >= sizeof(LCID) ? GlobalLock(block) : nullptr;
+    const void* bytes = size >= sizeof locale ? GlobalLock(block) : nullptr;
     if (bytes == nullptr)
-        return 0;
-    LCID locale;
+        return false;
     std::memcpy(&locale, bytes, sizeof locale);
     GlobalUnlock(block);
-    return locale;
+    return true;
 }
 
 TextForm FormOfFormat(UINT format)
@@ -106,17 +107,17 @@ bool PlanTextSource(TextSource& source)
     const ListedFormats listed = ListFormats();
     if (listed.firstText == 0)
         return false;
-    const LCID offeredLocale = ReadClipboardLocale();
-    source.locale = offeredLocale ? offeredLocale : GetSystemDefaultLCID();
+    // Windows offers a locale beside every text. One that cannot be read whole leaves the text's code page unknown:
+    // read in another, a double-byte character's trail byte could be taken for a letter and swapped, and the text
+    // could not go back with the locale that describes it.
+    if (!ReadClipboardLocale(source.locale))
+        return false;
     source.form = FormOfFormat(listed.firstText);
     FindCodePage(source);
     // Bytes in a code page the system cannot describe are left for a Unicode text the program surely placed beside
     // them; one the system may have derived from them is no better than they are.
-    // The system derives its Unicode text in the code page of the locale it offers: without that locale the two
-    // cannot be compared, and a Unicode text listed last is taken as derived.
     const bool unicodePlaced = listed.unicodeListed && listed.last != CF_UNICODETEXT;
-    const bool compared = unicodePlaced || (listed.unicodeListed && offeredLocale != 0);
-    const bool unicodeHoldsMore = source.form != TextForm::Wide && compared &&
+    const bool unicodeHoldsMore = source.form != TextForm::Wide && listed.unicodeListed &&
         (source.kind == CodePageKind::Unknown ? unicodePlaced : UnicodeHoldsMore(source, unicodePlaced));
     if (unicodeHoldsMore) {
         source.form = TextForm::Wide;

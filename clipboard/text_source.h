@@ -10,8 +10,8 @@ enum class TextForm { Ansi, Oem, Wide };
 
 struct TextSource {
     TextForm form;
-    // The clipboard's CF_LOCALE, or the system's locale where it offers none: written back beside the text, so
-    // that the locale on the clipboard always describes the text there.
+    // The clipboard's CF_LOCALE: written back beside the text, so that the locale on the clipboard always describes
+    // the text there, whatever the writer's input locale.
     LCID locale;
     // The bytes' code page (the locale's ANSI or OEM one); for UTF-16, the ANSI one, in which the question counts.
     UINT codePage;
@@ -30,6 +30,7 @@ const unsigned char* LeadBytesOf(const TextSource& source);
 
 // Decides, with the clipboard open, which form to read: the text form the copying program placed first, unless
 // that is a byte form beside a Unicode text the program placed too which holds more than the bytes do. False
-// when the clipboard holds no text, or holds it only as bytes in a code page the system cannot describe (whose
-// double-byte characters could not be kept whole).
+// when the clipboard holds no text, its locale cannot be read (so neither can the text's code page), or it holds the
+// text only as bytes in a code page the system cannot describe (whose double-byte characters could not be kept
+// whole).
 bool PlanTextSource(TextSource& source);

@@ -331,24 +331,23 @@ TEST_F(Clipboard, LeadBytesComeFromTheLocalesCodePage)
     }
 }
 
-// Where no locale is offered, the text is taken to be in the system's code page, and the system's locale is
-// written back beside it: left to itself, Windows would stamp the writer's input language, whose code page may be
-// another one.
-TEST_F(Clipboard, LocaleThatCannotBeReadLeavesTheSystemsCodePage)
+// A locale that cannot be read leaves the text's code page unknown: the katakana's trail byte 0x41 read in the
+// system's 1252 would be an A. Nothing is read, whichever form holds the text; the clipboard stays as it was.
+TEST_F(Clipboard, LocaleThatCannotBeReadLeavesTheText)
 {
-    SetSystemLocale(0x411);
-    PutClipboardBlock(CF_TEXT, std::string("\x83\x41 bc\0", 6));
-    PutClipboardBlock(CF_LOCALE, LocaleBlock(0x409));
-    FailNext(FailingCall::GetClipboardData, CF_LOCALE);
-    ClipboardText text = ReadClipboardText(owner, CopyCase::InvertedUnlessMostlyLowercase);
-    ASSERT_NE(text.block, nullptr);
-    EXPECT_EQ(text.source.locale, LCID{0x411});
-    EXPECT_EQ(Bytes(text), "\x83\x41 BC");
-    SetInputLocale(0x409);
-    EXPECT_EQ(WriteClipboardText(text, owner), 1);
-    EXPECT_EQ(ClipboardFormats(), (std::vector<UINT>{CF_TEXT, CF_LOCALE}));
-    EXPECT_EQ(ClipboardBlock(CF_LOCALE), LocaleBlock(0x411));
-    EXPECT_EQ(OfferedBlock(CF_UNICODETEXT), WideBlock(u"\u30A2 BC"));
+    const Placement ansi = {CF_TEXT, std::string("\x83\x41 bc\0", 6)};
+    const Placement unicode = {CF_UNICODETEXT, WideBlock(u"\u30A2 bc")};
+    for (const Placement& text : {ansi, unicode}) {
+        for (FailingCall call : {FailingCall::GetClipboardData, FailingCall::GlobalSize, FailingCall::GlobalLock}) {
+            FreshDesktop();
+            SetSystemLocale(0x407);
+            PutClipboardBlock(text.format, text.bytes);
+            PutClipboardBlock(CF_LOCALE, LocaleBlock(0x411));
+            FailNext(call, CF_LOCALE);
+            EXPECT_EQ(Read(), "(null)") << Calls();
+            EXPECT_EQ(ClipboardBlock(text.format), text.bytes);
+        }
+    }
 }
 
 // The run's question is about the ANSI bytes the clipboard offers, in either form; such a text is copied unchanged

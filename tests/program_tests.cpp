@@ -158,14 +158,13 @@ const Outcome outcomes[] = {
      .failing = {{FailingCall::SetClipboardData, CF_LOCALE}},
      .boxes = {cannotWriteBox},
      .after = Block("The")},
-    // Where the clipboard offers no locale, the system's goes back beside the text: the writer's own input
-    // locale (Japanese here) would make Unicode programs read the 1252 text as 932 ("sTRA" and a half-width
+    // The locale the text came with goes back beside it: left to itself, Windows would stamp the writer's own input
+    // locale (Japanese here), and Unicode programs would read the 1252 text as 932 ("sTRA" and a half-width
     // katakana).
-    {.name = "no locale offered, Japanese keyboard layout",
+    {.name = "Japanese keyboard layout during the run",
      .before = Block("Stra\xDF"
                      "e tHE"),
      .runInputLocale = 0x411,
-     .failing = {{FailingCall::GetClipboardData, CF_LOCALE}},
      .after = Block("sTRA\xDF"
                     "E The"),
      .pasted = WideBlock(u"sTRA\u00DFE The"),

@@ -80,7 +80,8 @@ struct TextChoice {
 // What the run must make of the clipboard, read from the generated forms alone.
 struct Expectation {
     bool hasText = false;
-    // The form to read cannot be had (never rendered, an empty block, bytes in a code page the system lacks).
+    // The form to read or its locale cannot be had (never rendered, an empty block), or it is bytes in a code page
+    // the system lacks.
     bool unreadable = false;
     TextChoice text;
     // Where a failing call keeps the program from comparing the byte form with the Unicode text beside it, it may
@@ -89,8 +90,8 @@ struct Expectation {
     LCID locale = 0;
 };
 
-// The locale the text stands in: the placed CF_LOCALE, the input locale stamped beside a text placed without one,
-// or the system's where the placed one cannot be read.
+// The locale the text stands in: the placed CF_LOCALE, or the input locale stamped beside a text placed without
+// one (the system's where the placed one cannot be read, which leaves the text unread).
 LCID TextLocale(const GeneratedClipboard& clipboard)
 {
     const PlacedForm* locale = FindForm(clipboard, CF_LOCALE);
@@ -111,11 +112,12 @@ bool UnicodeListedLast(const GeneratedClipboard& clipboard)
         FindForm(clipboard, CF_TEXT) && FindForm(clipboard, CF_OEMTEXT) && FindForm(clipboard, CF_LOCALE);
 }
 
-// Whether a reader gets a locale from the clipboard: a placed one it can read, or the one stamped beside the text.
-bool LocaleOffered(const GeneratedClipboard& clipboard)
+// A placed locale that cannot be had whole (never rendered, or too small to hold one) leaves the text's code page
+// unknown.
+bool LocaleUnknown(const GeneratedClipboard& clipboard)
 {
     const PlacedForm* locale = FindForm(clipboard, CF_LOCALE);
-    return locale == nullptr || Readable(locale, 4);
+    return locale != nullptr && !Readable(locale, 4);
 }
 
 UINT CodePageIn(LCID locale, LCID system, bool oem)
@@ -184,10 +186,10 @@ Expectation Expect(const GeneratedClipboard& clipboard)
     const PlacedForm* wide = FindForm(clipboard, CF_UNICODETEXT);
     const PlacedForm* chosen = first;
     const UINT codePage = CodePageIn(locale, clipboard.systemLocale, first->format == CF_OEMTEXT);
-    // A Unicode text listed last may be one the system derived: it is compared with what the bytes give only in the
-    // locale the clipboard offers, and never stands in for bytes in a code page the system cannot describe.
+    // A Unicode text listed last may be one the system derived: it is compared with what the bytes give, and never
+    // stands in for bytes in a code page the system cannot describe.
     const bool listedLast = UnicodeListedLast(clipboard);
-    if (first->format != CF_UNICODETEXT && Readable(wide, 2) && (!listedLast || LocaleOffered(clipboard))) {
+    if (first->format != CF_UNICODETEXT && Readable(wide, 2)) {
         // The bytes give way to a Unicode text that holds anything they lack.
         if (!KnowsCodePage(codePage) ? !listedLast
                                      : Readable(first) &&
@@ -196,7 +198,8 @@ Expectation Expect(const GeneratedClipboard& clipboard)
         expected.otherText = ChooseText(chosen == wide ? *first : *wide, locale, clipboard.systemLocale);
     }
     const bool isWide = chosen->format == CF_UNICODETEXT;
-    expected.unreadable = !Readable(chosen, isWide ? 2 : 1) || (!isWide && !KnowsCodePage(codePage));
+    expected.unreadable =
+        LocaleUnknown(clipboard) || !Readable(chosen, isWide ? 2 : 1) || (!isWide && !KnowsCodePage(codePage));
     expected.text = ChooseText(*chosen, locale, clipboard.systemLocale);
     return expected;
 }
