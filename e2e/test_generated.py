@@ -25,12 +25,10 @@ def load_rows():
 
 ROWS = load_rows()
 
-# Where Wine still differs from the stand-in, by seed, each difference named. Both are conversions that Wine knows
-# whole and the stand-in only in part; neither touches what the program does, which is the same on both.
-OEM_BEST_FIT = "Wine converts a 1252 letter that OEM 437 lacks to a look-alike (Ý to Y), the stand-in to '?'"
+# Where Wine still differs from the stand-in, by seed, each difference named: a conversion that Wine knows whole and
+# the stand-in only in part. It does not touch what the program does, which is the same on both.
 WHOLE_932 = "Wine knows every character of 932; the stand-in a few, and takes the others for '?'"
-NAMED_DIFFERENCES = {47: OEM_BEST_FIT, 102: OEM_BEST_FIT, 138: OEM_BEST_FIT, 159: OEM_BEST_FIT, 257: OEM_BEST_FIT,
-                     255: WHOLE_932}
+NAMED_DIFFERENCES = {255: WHOLE_932}
 
 
 def marks_of(row):
