@@ -25,10 +25,8 @@ def load_rows():
 
 ROWS = load_rows()
 
-# Where Wine still differs from the stand-in, by seed, each difference named: a conversion that Wine knows whole and
-# the stand-in only in part. It does not touch what the program does, which is the same on both.
-WHOLE_932 = "Wine knows every character of 932; the stand-in a few, and takes the others for '?'"
-NAMED_DIFFERENCES = {255: WHOLE_932}
+# Where Wine differs from the stand-in, by seed, each difference named; none is left.
+NAMED_DIFFERENCES: dict[int, str] = {}
 
 
 def marks_of(row):

@@ -1,23 +1,10 @@
-// The stand-in's code pages: Windows-1252 and the OEM code pages 437 and 850 whole, enough of 932 (Shift JIS) for
-// the tests, and which locale uses which.
+// The stand-in's code pages: Windows-1252, the OEM code pages 437 and 850 and 932 (Shift JIS) whole, and which
+// locale uses which.
 #include "standin/code_pages.h"
 
-namespace {
+#include "standin/code_page_932.h"
 
-// Double-byte characters of 932 that the tests use, with their UTF-16 units.
-const struct {
-    unsigned bytes;
-    unsigned unit;
-} shiftJisPairs[] = {
-    {0x8341, 0x30A2}, // katakana a
-    {0x8343, 0x30A4}, // katakana i
-    {0x8345, 0x30A6}, // katakana u
-    {0x93FA, 0x65E5}, // the first kanji of "Japanese"
-    {0x967B, 0x672C}, // the second
-    {0x8261, 0xFF22}, // full-width B
-    {0x83B6, 0x03A9}, // Omega, which 932 holds and 1252 does not
-    {0x8145, 0x30FB}, // the katakana middle dot, which also stands for a pair 932 has no character for
-};
+namespace {
 
 // The UTF-16 units of 1252's bytes 0x80-0x9F; the five it leaves undefined stand for the units of their own
 // value, as Windows converts them.
@@ -95,20 +82,6 @@ bool IsOem(UINT codePage)
     return codePage == 437 || codePage == 850;
 }
 
-// What Windows' 932 table gives for a pair it has no character for (the katakana middle dot).
-constexpr unsigned unmappedPair = 0x30FB;
-
-bool IsShiftJisLead(unsigned byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Half-width katakana: single bytes 0xA1-0xDF.
-bool IsHalfWidthKatakana(unsigned byte)
-{
-    return byte >= 0xA1 && byte <= 0xDF;
-}
-
 const unsigned short* OemTable(UINT codePage)
 {
     return codePage == 437 ? oem437 : oem850;
@@ -133,12 +106,7 @@ std::string EncodeUnit(UINT codePage, unsigned unit)
             return std::string(1, static_cast<char>(unit));
         return {};
     }
-    if (unit >= 0xFF61 && unit <= 0xFF9F)
-        return std::string(1, static_cast<char>(unit - 0xFF61 + 0xA1));
-    for (const auto& pair : shiftJisPairs)
-        if (pair.unit == unit)
-            return {static_cast<char>(pair.bytes >> 8), static_cast<char>(pair.bytes & 0xFF)};
-    return {};
+    return ShiftJisOfUnit(unit, false);
 }
 
 // The letter 1252 puts in place of a character it lacks, unless asked not to; 0 for none. Full-width ASCII
@@ -210,14 +178,9 @@ std::vector<unsigned> DecodeBytes(UINT codePage, const std::string& bytes)
         } else if (codePage == 1252) {
             units.push_back(byte >= 0x80 && byte < 0xA0 ? windows1252[byte - 0x80] : byte);
         } else if (IsShiftJisLead(byte) && at + 1 < bytes.size() && bytes[at + 1] != '\0') {
-            const unsigned pairBytes = byte << 8 | static_cast<unsigned char>(bytes[++at]);
-            unsigned unit = unmappedPair;
-            for (const auto& pair : shiftJisPairs)
-                if (pair.bytes == pairBytes)
-                    unit = pair.unit;
-            units.push_back(unit);
+            units.push_back(UnitOfShiftJisPair(byte, static_cast<unsigned char>(bytes[++at])));
         } else {
-            units.push_back(IsHalfWidthKatakana(byte) ? byte - 0xA1 + 0xFF61 : byte < 0x80 ? byte : unmappedPair);
+            units.push_back(IsShiftJisLead(byte) ? unmappedShiftJis : UnitOfShiftJisByte(byte));
         }
     }
     return units;
@@ -229,7 +192,8 @@ std::string EncodeUnits(UINT codePage, const std::vector<unsigned>& units, bool 
     std::string bytes;
     usedDefault = false;
     for (std::size_t at = 0; at < units.size(); ++at) {
-        const std::string encoded = EncodeUnit(codePage, units[at]);
+        const std::string encoded =
+            codePage == 932 ? ShiftJisOfUnit(units[at], bestFit) : EncodeUnit(codePage, units[at]);
         const char fit = bestFit ? BestFit(codePage, units[at]) : 0;
         if (!encoded.empty() || fit) {
             bytes += encoded.empty() ? std::string(1, fit) : encoded;

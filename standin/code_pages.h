@@ -1,5 +1,5 @@
-// The stand-in's code pages: Windows-1252 and the OEM code pages 437 and 850 whole, enough of 932 (Shift JIS) for
-// the tests, and which locale uses which.
+// The stand-in's code pages: Windows-1252, the OEM code pages 437 and 850 and 932 (Shift JIS) whole, and which
+// locale uses which.
 #pragma once
 
 #include <string>

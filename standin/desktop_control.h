@@ -108,9 +108,9 @@ HWND CreateOwnerWindow();
 
 // The system's locale, which picks its ANSI and OEM code pages (0x409: 1252 and 437, other Western ones: 1252 and
 // 850, 0x411: 932 for both; 0x804 names 936, which the stand-in cannot describe); it becomes the input locale too.
-// The stand-in knows enough of 1252, 932, 437 and 850 for the tests: ASCII, Latin-1, the euro sign, Omega (best
-// fit "O" in 1252), katakana a i u, the kanji of "Japanese", full-width B, half-width katakana; in the OEM code
-// pages é, É, ß and the box-drawing lines and corners, which 1252 fits as "-", "¦" and "+".
+// The stand-in knows 1252, 932, 437 and 850 whole, with the look-alikes Windows puts in place of characters a code
+// page lacks: in 1252 Omega as "O", full-width letters as ASCII, the box-drawing lines and corners as "-", "¦" and
+// "+"; in the OEM code pages and 932 those Wine was seen to use.
 void SetSystemLocale(LCID locale);
 // The input locale of the programs that place text, stamped as CF_LOCALE beside a text placed without one.
 void SetInputLocale(LCID locale);

@@ -214,8 +214,8 @@ TEST_F(Clipboard, ReadsTheFormTheCopyingProgramPlaced)
          .form = TextForm::Wide,
          .text = Utf16(u"\u65E5\u672C tEXT"),
          .converts = true},
-        // A pair 932 has no character for derives as the katakana middle dot, which reads back as other bytes:
-        // the Unicode text Windows derives is still no reason to leave the bytes.
+        // 0xEEF9 is NEC's copy of the sign "¬", which Windows writes back as 0x81CA: the Unicode text it derives
+        // reads back as other bytes, and is still no reason to leave them.
         {.name = "ANSI in 932 whose derived Unicode text reads back to other bytes",
          .placed = {{CF_TEXT, std::string("\xEE\xF9 tEXT\0", 8)}, {CF_LOCALE, LocaleBlock(0x411)}},
          .form = TextForm::Ansi,
