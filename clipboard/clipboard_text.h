@@ -40,8 +40,8 @@ struct ClipboardText {
 
 // Reads the clipboard's text in the form the copying program placed (see PlanTextSource). The block is null when
 // the clipboard offers no text, is held by another program, or the text cannot be had whole (a block whose size
-// reads as 0, no memory, a text longer than a signed 32-bit length, or bytes in a code page the system cannot
-// describe). The clipboard is open only within this call.
+// reads as 0, no memory, a text longer than a signed 32-bit length, a locale that cannot be read, or bytes in a
+// code page the system cannot describe). The clipboard is open only within this call.
 ClipboardText ReadClipboardText(HWND owner, CopyCase copyCase);
 
 // Swaps the case of the text's ASCII letters in place (the lead bytes' double-byte characters stay whole), and of
