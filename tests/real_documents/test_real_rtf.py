@@ -100,8 +100,15 @@ def make_locales(root):
     return path
 
 
+def writers_environment(root):
+    """The writers' home and temporary files in the build folder, never the user's."""
+    temporary = os.path.join(root, "tmp")
+    os.makedirs(temporary, exist_ok=True)
+    return dict(os.environ, HOME=root, TMPDIR=temporary)
+
+
 def soffice(root, profile, files, outdir, locale=None, locales=None, html=False):
-    env = dict(os.environ, HOME=root)
+    env = writers_environment(root)
     if locale is not None:
         env.update(LOCPATH=locales, LC_ALL=f"{locale[0]}.{locale[1]}", LANG=f"{locale[0]}.{locale[1]}")
     command = ["soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{root}/{profile}"]
@@ -131,7 +138,7 @@ def write_documents(root):
     for language, path in pages + [("en-md", path) for path in odts]:
         target = os.path.join(abiword_dir, os.path.basename(path).rsplit(".", 1)[0] + ".rtf")
         jobs.append(("abiword", language, target, ["abiword", "--to=rtf", "-o", target, path], abiword_dir))
-    home = dict(os.environ, HOME=root)
+    home = writers_environment(root)
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         list(pool.map(lambda job: checked(job[3], cwd=job[4], env=home), jobs))
     documents += [(writer, language, target) for writer, language, target, _, _ in jobs]
@@ -217,7 +224,7 @@ def abiword_text(root, path):
     templates as LibreOffice writes them, inverted or not)."""
     target = path[:-4] + ".txt"
     code, _, err = run(["abiword", "--to=txt", "-o", target, path], cwd=os.path.dirname(path),
-                       env=dict(os.environ, HOME=root))
+                       env=writers_environment(root))
     if code == -signal.SIGABRT:
         return None
     assert code == 0, f"abiword failed on {path} ({code}): {err.decode(errors='replace')[-2000:]}"
