@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "clipboard/offered_text.h"
+#include "clipboard/own_block.h"
 #include "core/case_rule.h"
 
 namespace {
@@ -126,21 +127,6 @@ bool ReadPlannedText(ClipboardText& text, CopyCase copyCase)
     return copied;
 }
 
-// A moveable block holding the locale, as the clipboard keeps CF_LOCALE.
-HGLOBAL MakeLocaleBlock(LCID locale)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof locale);
-    void* bytes = block ? GlobalLock(block) : nullptr;
-    if (bytes == nullptr) {
-        if (block)
-            GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(bytes, &locale, sizeof locale);
-    GlobalUnlock(block);
-    return block;
-}
-
 // Called with the clipboard open, so nobody can change it between this look and the write.
 bool ChangedSinceRead(const ClipboardText& text)
 {
@@ -198,7 +184,8 @@ int WriteClipboardText(ClipboardText& text, HWND owner)
 {
     // Both blocks are ready before the clipboard is opened, so it is held for as short a time as can be.
     GlobalUnlock(text.block);
-    HGLOBAL localeBlock = MakeLocaleBlock(text.source.locale);
+    // A moveable block holding the locale, as the clipboard keeps CF_LOCALE.
+    HGLOBAL localeBlock = NewBlockHolding(&text.source.locale, sizeof text.source.locale);
     bool placed = false;
     if (localeBlock && !text.markers.lost && OpenClipboardPatiently(owner)) {
         // What the user copied after the read is newer than our text and stays.

@@ -2,7 +2,7 @@
 // clipboard managers: copied with the text and placed back with it, byte for byte, never inverted.
 #include "clipboard/privacy_markers.h"
 
-#include <cstring>
+#include "clipboard/own_block.h"
 
 namespace {
 
@@ -17,20 +17,6 @@ const char* const markerNames[privacyMarkerCount] = {
     "Clipboard Viewer Ignore",
 };
 
-HGLOBAL NewBlock(const void* bytes, SIZE_T size)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* copy = block ? GlobalLock(block) : nullptr;
-    if (copy == nullptr) {
-        if (block)
-            GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(copy, bytes, size);
-    GlobalUnlock(block);
-    return block;
-}
-
 // The marker's bytes as the clipboard holds them; its safe value where they cannot be had.
 HGLOBAL CopyMarker(UINT format)
 {
@@ -39,9 +25,9 @@ HGLOBAL CopyMarker(UINT format)
     const void* bytes = size ? GlobalLock(offered) : nullptr;
     if (bytes == nullptr) {
         const DWORD keepOut = 0;
-        return NewBlock(&keepOut, sizeof keepOut);
+        return NewBlockHolding(&keepOut, sizeof keepOut);
     }
-    HGLOBAL copy = NewBlock(bytes, size);
+    HGLOBAL copy = NewBlockHolding(bytes, size);
     GlobalUnlock(offered);
     return copy;
 }

@@ -2,8 +2,7 @@
 // dropped when they cannot be followed with certainty.
 #include "clipboard/rich_text.h"
 
-#include <cstring>
-
+#include "clipboard/own_block.h"
 #include "clipboard/text_source.h"
 #include "core/case_rule.h"
 #include "core/html_case.h"
@@ -29,15 +28,7 @@ bool CopyForm(RichBlock& form, bool wholeBlock)
         return false;
     const auto whole = static_cast<std::int32_t>(size);
     form.length = wholeBlock ? whole : MeasureText(bytes, whole).length;
-    form.block = GlobalAlloc(GMEM_MOVEABLE, size);
-    char* copy = form.block ? static_cast<char*>(GlobalLock(form.block)) : nullptr;
-    if (copy != nullptr) {
-        std::memcpy(copy, bytes, size);
-        GlobalUnlock(form.block);
-    } else if (form.block != nullptr) {
-        GlobalFree(form.block);
-        form.block = nullptr;
-    }
+    form.block = NewBlockHolding(bytes, size);
     GlobalUnlock(offered);
     return form.block != nullptr;
 }
