@@ -16,6 +16,16 @@ inline bool IsLetter(unsigned char byte)
     return static_cast<unsigned char>((byte | 0x20) - 0x61) < 26;
 }
 
+inline bool IsDigit(unsigned char byte)
+{
+    return static_cast<unsigned char>(byte - '0') < 10;
+}
+
+inline bool IsHexDigit(unsigned char byte)
+{
+    return IsDigit(byte) || static_cast<unsigned char>((byte | 0x20) - 'a') < 6;
+}
+
 inline void InvertSingle(unsigned char* at)
 {
     if (IsLetter(*at))

@@ -12,16 +12,6 @@ namespace {
 
 using Bytes = unsigned char*;
 
-bool IsDigit(unsigned char byte)
-{
-    return static_cast<unsigned char>(byte - '0') < 10;
-}
-
-bool IsHexDigit(unsigned char byte)
-{
-    return IsDigit(byte) || static_cast<unsigned char>((byte | 0x20) - 'a') < 6;
-}
-
 // What ends each part of a tag, as bits of a table over all bytes. Spaces are the bytes HTML separates attributes
 // with (a CR counts, as browsers read it as a line feed).
 enum : unsigned char { space = 1, endsName = 2, endsAttributeName = 4, endsValue = 8 };

@@ -3,12 +3,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "core/byte_rule.h"
 
-bool IsDigit(unsigned char byte)
-{
-    return static_cast<unsigned char>(byte - '0') < 10;
-}
+namespace {
 
 // The blanks writers put around a value ("StartHTML: 00000097 ", as a format string with a space writes it).
 bool IsBlank(unsigned char byte)

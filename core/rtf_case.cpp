@@ -174,16 +174,6 @@ struct Walk {
     Font fonts[maxFonts];
 };
 
-bool IsDigit(unsigned char byte)
-{
-    return static_cast<unsigned char>(byte - '0') < 10;
-}
-
-bool IsHexDigit(unsigned char byte)
-{
-    return IsDigit(byte) || static_cast<unsigned char>((byte | 0x20) - 'a') < 6;
-}
-
 unsigned HexValue(unsigned char digit)
 {
     return IsDigit(digit) ? digit - '0' : (digit | 0x20) - 'a' + 10;
